@@ -1,0 +1,55 @@
+// Internal interface of the core transform, shared by its phase files
+// (set-up, precomputation, direct sums, transform, adjoint) and by every
+// plan that holds core plans. The exported C functions are thin wrappers.
+#pragma once
+
+#include <cstdint>
+
+#include "plim.h"
+
+namespace plim::core {
+
+// Window table in use: the first set of PRE_FULL_PSI, PRE_PSI, PRE_FG_PSI,
+// FG_PSI, PRE_LIN_PSI (0 when none: the window is evaluated).
+inline std::uint32_t window_strategy(std::uint32_t flags) {
+  for (std::uint32_t bit : {PRE_FULL_PSI, PRE_PSI, PRE_FG_PSI, FG_PSI, PRE_LIN_PSI})
+    if (flags & bit) return bit;
+  return 0;
+}
+
+// Set-up, check, release (setup.cpp, check.cpp, finalize.cpp).
+void init_guru(plim_plan &p, int d, const int *N, int node_count, const int *n, int m,
+               int K, unsigned flags, unsigned fftw_flags);
+const char *check(const plim_plan &p);
+void finalize(plim_plan &p);
+
+// FFTW thread support, made once before the first FFT plan of any kind;
+// plan creation and destruction inside plim_omp_critical_fftw_plan.
+void fft_threads_init();
+
+// Precomputation (precompute.cpp) and the node sort (sort.cpp): keys of
+// the current nodes into node_indices, then the stable radix sort.
+void precompute_one_psi(plim_plan &p);
+void precompute_lin_psi(plim_plan &p);
+void precompute_fg_psi(plim_plan &p);
+void precompute_psi(plim_plan &p);
+void precompute_full_psi(plim_plan &p);
+void sort_nodes(plim_plan &p);
+
+// Exact sums (direct.cpp): each clears its output, then sums in parallel.
+void trafo_direct(plim_plan &p);
+void adjoint_direct(plim_plan &p);
+
+// Fast transform and adjoint (trafo.cpp, adjoint.cpp): the fast-path test,
+// the direct fallback, and the paths per dimension.
+bool fast_path_ok(const plim_plan &p);
+void trafo(plim_plan &p);
+void adjoint(plim_plan &p);
+void trafo_1d(plim_plan &p);
+void trafo_2d(plim_plan &p);
+void trafo_3d(plim_plan &p);
+void adjoint_1d(plim_plan &p);
+void adjoint_2d(plim_plan &p);
+void adjoint_3d(plim_plan &p);
+
+}  // namespace plim::core

@@ -1,0 +1,52 @@
+// Internal interface of the utilities. The exported C functions are thin
+// wrappers around these; the rest of the library calls these, never the
+// exported symbols, so that a host cannot interpose them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "plim.h"
+
+namespace plim {
+
+// Allocation through the hooks (plim_malloc / plim_free semantics).
+void *alloc(std::size_t n);
+void release(void *p);
+[[noreturn]] void die(const char *msg);
+[[noreturn]] void assertion_failed(const char *expr, int line, const char *file);
+
+template <class T>
+inline T *alloc_array(std::int64_t count) {
+  return static_cast<T *>(alloc(sizeof(T) * static_cast<std::size_t>(count > 0 ? count : 0)));
+}
+
+// Fires in every build type.
+#define PLIM_ASSERT(expr) \
+  ((expr) ? static_cast<void>(0) : ::plim::assertion_failed(#expr, __LINE__, __FILE__))
+
+// Integer helpers and run-time queries.
+std::int64_t log2i(std::int64_t m);
+std::int64_t next_power_of_2(std::int64_t x);
+void next_power_of_2_exp(std::int64_t N, std::int64_t *N2, std::int64_t *t);
+void next_power_of_2_exp_int(int N, int *N2, int *t);
+double float_property(int code);
+double prod_real(const double *x, std::int64_t n);
+std::int64_t num_threads();
+double clock_seconds();
+std::int64_t m2K(std::int64_t m);
+
+// Special functions.
+double bessel_i0(double x);
+double bsplines(std::int64_t k, double x);
+double sinc(double x);
+double lambda(double z, double eps);
+double lambda2(double mu, double nu);
+
+// Parallel stable radix sorts of (key, node) records.
+void sort_lsdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1,
+               std::int64_t rhigh);
+void sort_msdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1,
+               std::int64_t rhigh);
+
+}  // namespace plim
