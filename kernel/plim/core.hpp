@@ -11,8 +11,9 @@ namespace plim::core {
 
 // Window table in use: the first set of PRE_FULL_PSI, PRE_PSI, PRE_FG_PSI,
 // FG_PSI, PRE_LIN_PSI (0 when none: the window is evaluated).
-inline std::uint32_t window_strategy(std::uint32_t flags) {
-  for (std::uint32_t bit : {PRE_FULL_PSI, PRE_PSI, PRE_FG_PSI, FG_PSI, PRE_LIN_PSI})
+constexpr std::uint32_t window_strategy(std::uint32_t flags) {
+  constexpr std::uint32_t order[] = {PRE_FULL_PSI, PRE_PSI, PRE_FG_PSI, FG_PSI, PRE_LIN_PSI};
+  for (std::uint32_t bit : order)
     if (flags & bit) return bit;
   return 0;
 }

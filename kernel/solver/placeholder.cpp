@@ -1,0 +1,2 @@
+// (placeholder, replaced by the solvers)
+#include "plim.h"

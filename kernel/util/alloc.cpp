@@ -1,0 +1,55 @@
+// Allocation through replaceable hooks, the fatal-error path and the
+// assertion path.
+#include <cstdio>
+#include <cstdlib>
+
+#include <fftw3.h>
+
+#include "util/util.hpp"
+
+extern "C" {
+void *(*plim_malloc_hook)(size_t n) = nullptr;
+void (*plim_free_hook)(void *p) = nullptr;
+void (*plim_die_hook)(const char *msg) = nullptr;
+}
+
+namespace plim {
+
+void *alloc(std::size_t n) {
+  // A hook takes over completely: its size and its result pass unchanged.
+  if (auto hook = plim_malloc_hook) return hook(n);
+  // FFTW's allocator aligns for its SIMD code; a 0-byte request is served
+  // as 1 byte so that a distinct, valid block always comes back.
+  void *p = fftw_malloc(n ? n : 1);
+  if (!p) die("plim_malloc: out of memory\n");
+  return p;
+}
+
+void release(void *p) {
+  if (!p) return;
+  if (auto hook = plim_free_hook) {
+    hook(p);
+    return;
+  }
+  fftw_free(p);
+}
+
+void die(const char *msg) {
+  if (auto hook = plim_die_hook) hook(msg);
+  std::exit(EXIT_FAILURE);
+}
+
+void assertion_failed(const char *expr, int line, const char *file) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "plim: %s:%d: assertion failed: %s\n", file, line, expr);
+  std::abort();
+}
+
+}  // namespace plim
+
+extern "C" void *plim_malloc(size_t n) { return plim::alloc(n); }
+extern "C" void plim_free(void *p) { plim::release(p); }
+extern "C" void plim_die(const char *msg) { plim::die(msg); }
+extern "C" void plim_assertion_failed(const char *expr, int line, const char *file) {
+  plim::assertion_failed(expr, line, file);
+}
