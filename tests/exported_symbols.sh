@@ -1,12 +1,23 @@
 #!/bin/sh
-# The shared library exports its families and hooks, and nothing internal.
+# The shared library exports exactly what include/plim.h declares with
+# PLIM_API (the families and the three hooks): nothing is missing, and no
+# internal symbol leaks out.
 set -eu
 lib=$1
-bad=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TDBRVW]$/ {print $3}' |
-      grep -v -E '^(plim_|solver_)' || true)
-if [ -n "$bad" ]; then
-  echo "unexpected exported symbols:"; echo "$bad"; exit 1
-fi
-for name in plim_get_version; do
-  nm -D --defined-only "$lib" | grep -q " $name\$" || { echo "missing export: $name"; exit 1; }
-done
+header=$(dirname "$0")/../include/plim.h
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Declared: the identifier before the first '(' of a PLIM_API function, or
+# inside '(*name)' for a hook variable.
+perl -0pe 's{/\*.*?\*/}{}gs' "$header" | tr '\n' ' ' | sed 's/;/;\n/g' | grep 'PLIM_API' |
+  sed -E 's/.*\(\*([A-Za-z_0-9]+)\).*/\1/; t; s/^[^(]*[^A-Za-z_0-9(]([A-Za-z_0-9]+)[[:space:]]*\(.*/\1/' |
+  sort -u > "$work/declared"
+nm -D --defined-only "$lib" | awk '$2 ~ /^[TDBRVWiu]$/ {print $3}' | sed 's/@.*//' |
+  sort -u > "$work/exported"
+status=0
+missing=$(comm -23 "$work/declared" "$work/exported")
+extra=$(comm -13 "$work/declared" "$work/exported")
+if [ -n "$missing" ]; then echo "declared but not exported:"; echo "$missing"; status=1; fi
+if [ -n "$extra" ]; then echo "exported but not declared:"; echo "$extra"; status=1; fi
+[ "$status" -eq 0 ] && echo "$(wc -l < "$work/declared") exported names, as declared"
+exit $status
