@@ -1,15 +1,191 @@
-// (placeholder, filled in by the core work in progress)
+// Set-up of a core plan: every form stores its arguments, then the common
+// step sizes the plan, allocates what the flags ask for, tabulates the
+// inverse window Fourier coefficients and makes the two FFT plans.
+// Nothing is validated here; plim_check is the separate validator.
+#include <cstring>
+
 #include "plim/core.hpp"
+#include "plim/fft.hpp"
+#include "plim/plan_sizes.hpp"
+#include "plim/window.hpp"
+#include "util/util.hpp"
 
 namespace plim::core {
-void init_guru(plim_plan &, int, const int *, int, const int *, int, int, unsigned, unsigned) {}
+namespace {
+
+// The header's transform and adjoint: plain function pointers over the
+// untyped plan, so that the solvers can drive any plan through its header.
+void header_trafo(void *plan) { trafo(*static_cast<plim_plan *>(plan)); }
+void header_adjoint(void *plan) { adjoint(*static_cast<plim_plan *>(plan)); }
+
+constexpr unsigned kDefaultFftwFlags = FFTW_ESTIMATE | FFTW_DESTROY_INPUT;
+
+constexpr unsigned default_flags(int d) {
+  return d < 2 ? PLIM_DEFAULT_FLAGS_1D : PLIM_DEFAULT_FLAGS;
+}
+
+// FFT length of the simple forms: twice the next power of two of N.
+inline std::int64_t default_length(std::int64_t N) { return 2 * next_power_of_2(N); }
+
+// Stores what every set-up form stores before the common step; N_of(t) and
+// n_of(t) give the sizes of dimension t.
+template <class NOf, class nOf>
+void store(plim_plan &p, int d, int node_count, NOf N_of, nOf n_of, int m, int K,
+           unsigned flags, unsigned fftw_flags) {
+  p.d = d;
+  p.node_count = node_count;
+  const std::int64_t dd = dims(p);
+  p.N = alloc_array<std::int64_t>(dd);
+  p.n = alloc_array<std::int64_t>(dd);
+  for (std::int64_t t = 0; t < dd; ++t) {
+    p.N[t] = N_of(t);
+    p.n[t] = n_of(t);
+  }
+  p.m = m;
+  p.K = K;
+  p.flags = flags;
+  p.fftw_flags = fftw_flags;
+}
+
+// Both FFT plans can be made: at least one dimension, every length a
+// positive 32-bit integer.
+bool fft_plannable(const plim_plan &p) {
+  if (p.d < 1) return false;
+  for (std::int64_t t = 0; t < p.d; ++t)
+    if (p.n[t] < 1 || p.n[t] > 2147483647) return false;
+  return true;
+}
+
+// The common step, in the order in which the plan's fields depend on each
+// other.
+void init_help(plim_plan &p) {
+  if (p.flags & FFT_INIT) fft_threads_init();
+  if (p.flags & OMP_BLOCKWISE_ADJOINT) p.flags |= SORT_NODES;
+  // The four tables share psi: keep the one the transforms would use.
+  p.flags = (p.flags & ~kTableBits) | table_bit(p.flags);
+
+  const std::int64_t d = dims(p);
+  const std::int64_t M = non_negative(p.node_count);
+  // Empty products (no dimension) are 1.
+  p.coefficient_count = 1;
+  p.grid_point_count = 1;
+  for (std::int64_t t = 0; t < d; ++t) {
+    p.coefficient_count *= p.N[t];
+    p.grid_point_count *= p.n[t];
+  }
+
+  p.sigma = alloc_array<double>(d);
+  for (std::int64_t t = 0; t < d; ++t)
+    p.sigma[t] = static_cast<double>(p.n[t]) / static_cast<double>(p.N[t]);
+  p.b = alloc_array<double>(d);
+  for (std::int64_t t = 0; t < d; ++t) p.b[t] = (2.0 - 1.0 / p.sigma[t]) * window::kPi;
+
+  if (p.flags & MALLOC_X) p.x = alloc_array<double>(count_product(d, M));
+  if (p.flags & MALLOC_F_HAT) p.f_hat = alloc_array<fftw_complex>(non_negative(p.coefficient_count));
+  if (p.flags & MALLOC_F) p.f = alloc_array<fftw_complex>(M);
+
+  if (p.flags & PRE_PHI_HUT) {
+    p.phi_hut_inv = alloc_array<double *>(d);
+    for (std::int64_t t = 0; t < d; ++t) {
+      const std::int64_t Nt = p.N[t];
+      double *row = p.phi_hut_inv[t] = alloc_array<double>(Nt);
+      for (std::int64_t i = 0; i < Nt; ++i)
+        row[i] = 1.0 / window::phi_hut(i - Nt / 2, p.n[t], static_cast<double>(p.m), p.b[t]);
+    }
+  }
+
+  const std::int64_t width = window_width(p.m);
+  switch (table_bit(p.flags)) {
+    case PRE_LIN_PSI:
+      if (p.K == 0) p.K = m2K(p.m);
+      p.psi = alloc_array<double>(count_product(p.K + 1, d));
+      break;
+    case PRE_FG_PSI:
+      p.psi = alloc_array<double>(count_product(2 * d, M));
+      break;
+    case PRE_PSI:
+      p.psi = alloc_array<double>(count_product(count_product(d, M), width));
+      break;
+    case PRE_FULL_PSI: {
+      const std::int64_t entries = count_product(full_length(p.d, p.m), M);
+      p.psi = alloc_array<double>(entries);
+      p.psi_count = alloc_array<std::int64_t>(M);
+      p.psi_grid_index = alloc_array<std::int64_t>(entries);
+      // A transform run before the precomputation then reads grid point 0.
+      std::memset(p.psi_grid_index, 0, sizeof(std::int64_t) * static_cast<std::size_t>(entries));
+      break;
+    }
+    default:
+      break;
+  }
+
+  if (p.flags & FFT_INIT) {
+    const int threads = fft_planner_threads();
+    const std::int64_t G = non_negative(p.grid_point_count);
+    p.g_hat_buf = alloc_array<fftw_complex>(G);
+    p.g_buf = (p.flags & FFT_OUT_OF_PLACE) ? alloc_array<fftw_complex>(G) : p.g_hat_buf;
+    p.fft_forward_plan = nullptr;
+    p.fft_backward_plan = nullptr;
+    if (fft_plannable(p))
+      make_dft_pair(p.d, p.n, p.g_hat_buf, p.g_buf, p.fftw_flags, threads, &p.fft_forward_plan,
+                    &p.fft_backward_plan);
+  }
+
+  p.node_indices = nullptr;
+  if (p.flags & SORT_NODES) {
+    // Identity order until the first sort, so that a transform run before
+    // the precomputation still visits every node once.
+    p.node_indices = alloc_array<node_index_pair>(M);
+    for (std::int64_t j = 0; j < M; ++j) p.node_indices[j] = {0, j};
+  }
+
+  p.trafo_fn = header_trafo;
+  p.adjoint_fn = header_adjoint;
+}
+
+void init_default(plim_plan &p, int d, const int *N, int node_count) {
+  store(
+      p, d, node_count, [N](std::int64_t t) { return std::int64_t{N[t]}; },
+      [N](std::int64_t t) { return default_length(N[t]); }, 8, 0, default_flags(d),
+      kDefaultFftwFlags);
+  init_help(p);
+}
+
+}  // namespace
+
+void init_guru(plim_plan &p, int d, const int *N, int node_count, const int *n, int m, int K,
+               unsigned flags, unsigned fftw_flags) {
+  // A negative table length asks for the default, as 0 does.
+  store(
+      p, d, node_count, [N](std::int64_t t) { return std::int64_t{N[t]}; },
+      [n](std::int64_t t) { return std::int64_t{n[t]}; }, m, K > 0 ? K : 0, flags, fftw_flags);
+  init_help(p);
+}
+
 }  // namespace plim::core
 
 extern "C" {
-void plim_init(plim_plan *, int, int *, int) {}
-void plim_init_1d(plim_plan *, int, int) {}
-void plim_init_2d(plim_plan *, int, int, int) {}
-void plim_init_3d(plim_plan *, int, int, int, int) {}
-void plim_init_guru(plim_plan *, int, int *, int, int *, int, unsigned, unsigned) {}
-void plim_init_lin(plim_plan *, int, int *, int, int *, int, int, unsigned, unsigned) {}
+void plim_init(plim_plan *p, int d, int *N, int node_count) {
+  plim::core::init_default(*p, d, N, node_count);
+}
+void plim_init_1d(plim_plan *p, int N0, int node_count) {
+  const int N[] = {N0};
+  plim::core::init_default(*p, 1, N, node_count);
+}
+void plim_init_2d(plim_plan *p, int N0, int N1, int node_count) {
+  const int N[] = {N0, N1};
+  plim::core::init_default(*p, 2, N, node_count);
+}
+void plim_init_3d(plim_plan *p, int N0, int N1, int N2, int node_count) {
+  const int N[] = {N0, N1, N2};
+  plim::core::init_default(*p, 3, N, node_count);
+}
+void plim_init_guru(plim_plan *p, int d, int *N, int node_count, int *n, int m, unsigned flags,
+                    unsigned fftw_flags) {
+  plim::core::init_guru(*p, d, N, node_count, n, m, 0, flags, fftw_flags);
+}
+void plim_init_lin(plim_plan *p, int d, int *N, int node_count, int *n, int m, int K,
+                   unsigned flags, unsigned fftw_flags) {
+  plim::core::init_guru(*p, d, N, node_count, n, m, K, flags, fftw_flags);
+}
 }
