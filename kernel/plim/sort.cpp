@@ -1,6 +1,37 @@
-// (placeholder, filled in by the core work in progress)
+// The node sort: each node's key is the row-major grid index of the first
+// point of its window, and a stable radix sort puts the nodes in key order,
+// so that consecutive nodes touch neighbouring grid regions.
 #include "plim/core.hpp"
+#include "plim/window.hpp"
+#include "util/util.hpp"
 
 namespace plim::core {
-void sort_nodes(plim_plan &) {}
+
+void sort_nodes(plim_plan &p) {
+  const std::int64_t M = p.node_count, d = p.d;
+  if (!p.node_indices || M <= 0) return;
+
+  // The key's first point is the window's own (the same floor), taken
+  // modulo n_t, so the key always lies inside the grid.
+  std::int64_t grid = 1;
+  for (std::int64_t t = 0; t < d; ++t) grid *= p.n[t];
+  for (std::int64_t j = 0; j < M; ++j) {
+    std::int64_t key = 0;
+    for (std::int64_t t = 0; t < d; ++t) {
+      const std::int64_t n = p.n[t];
+      const std::int64_t row = n > 0 ? window::wrap(window::first_point(p.x[j * d + t], n, p.m), n) : 0;
+      key = key * n + row;
+    }
+    p.node_indices[j] = {key, j};
+  }
+
+  // Highest key bit that can be set: ceil(log2(grid)) - 1, formed in
+  // integers (the bit length of grid - 1, less one), -1 for a single point.
+  const std::int64_t rhigh = grid > 1 ? log2i(grid - 1) : -1;
+
+  node_index_pair *scratch = alloc_array<node_index_pair>(M);
+  sort_lsdf(M, p.node_indices, scratch, rhigh);
+  release(scratch);
+}
+
 }  // namespace plim::core
