@@ -1,11 +1,31 @@
-// (placeholder, filled in by the core work in progress)
+// The fast adjoint of a core plan: the fast-path test of the transform, the
+// fallback to the direct sums, and the dispatch to the dimension paths.
 #include "plim/core.hpp"
+#include "plim/fast.hpp"
 
 namespace plim::core {
-void adjoint(plim_plan &p) { adjoint_direct(p); }
-void adjoint_1d(plim_plan &p) { adjoint_direct(p); }
-void adjoint_2d(plim_plan &p) { adjoint_direct(p); }
-void adjoint_3d(plim_plan &p) { adjoint_direct(p); }
+
+void adjoint(plim_plan &p) {
+  if (!fast_path_ok(p)) return adjoint_direct(p);
+  switch (p.d) {
+    case 1: return fast::adjoint_fast<1>(p);
+    case 2: return fast::adjoint_fast<2>(p);
+    case 3: return fast::adjoint_fast<3>(p);
+    default: return fast::adjoint_fast<0>(p);
+  }
+}
+
+template <int D>
+static void adjoint_path(plim_plan &p) {
+  if (p.d != D) return adjoint(p);
+  if (!fast_path_ok(p)) return adjoint_direct(p);
+  fast::adjoint_fast<D>(p);
+}
+
+void adjoint_1d(plim_plan &p) { adjoint_path<1>(p); }
+void adjoint_2d(plim_plan &p) { adjoint_path<2>(p); }
+void adjoint_3d(plim_plan &p) { adjoint_path<3>(p); }
+
 }  // namespace plim::core
 
 extern "C" {

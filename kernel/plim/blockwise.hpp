@@ -1,0 +1,149 @@
+// Blockwise spreading: the grid is cut into contiguous blocks of rows of
+// the first dimension, one block per thread. A thread finds, by a binary
+// search in the sorted node_indices, exactly the nodes whose windows reach
+// its block and adds only the rows of each window that lie inside it, with
+// plain additions: no two threads write the same grid point, and for a
+// given thread count the order of additions into every point is fixed, so
+// the result repeats bit for bit.
+#pragma once
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "plim.h"
+#include "plim/node_loop.hpp"
+#include "plim/spread.hpp"
+
+namespace plim::fast {
+
+// A thread's rows and the key ranges of the nodes that reach them (all -1
+// for a thread without rows; a range with lower end -1 is absent).
+struct Block {
+  int64_t first_row = -1, last_row = -1;
+  int64_t a_lower = -1, a_upper = -1;
+  int64_t b_lower = -1, b_upper = -1;
+};
+
+// Block of thread i of T over n0 rows of `rest` grid points each, for a
+// window of 2m+2 rows. The first n0 mod Tn threads take one row more.
+inline Block block_partition(int64_t n0, int64_t rest, int64_t m, int64_t T, int64_t i) {
+  Block bl;
+  const int64_t Tn = std::min(T, n0);
+  if (i >= Tn) return bl;
+  const int64_t q = n0 / Tn, r = n0 % Tn;
+  bl.first_row = i * q + std::min(i, r);
+  bl.last_row = bl.first_row + (i < r ? q + 1 : q) - 1;
+  const int64_t all = n0 * rest - 1;
+  if (Tn == 1) {
+    bl.a_lower = 0;
+    bl.a_upper = all;
+    return bl;
+  }
+  // A node whose first window row is r touches rows r .. r+2m+1 (mod n0):
+  // it reaches the block when r lies in first_row-2m-1 .. last_row.
+  bl.a_lower = rest * (bl.first_row - 2 * m - 1);
+  bl.a_upper = rest * (bl.last_row + 1) - 1;
+  if (bl.a_lower < 0) {
+    // Windows near the end of the first dimension wrap into this block.
+    bl.b_lower = rest * (n0 + bl.first_row - 2 * m - 1);
+    bl.b_upper = all;
+    bl.a_lower = 0;
+  }
+  if (bl.b_lower != -1 && bl.b_lower <= bl.a_upper) {
+    bl.a_upper = all;  // the two ranges overlap: one range of every node
+    bl.b_lower = bl.b_upper = -1;
+  }
+  return bl;
+}
+
+// Grid points per row of the first dimension, n_1 ... n_{d-1}.
+inline int64_t row_length(const plim_plan &p) {
+  int64_t rest = 1;
+  for (int64_t t = 1; t < p.d; ++t) rest *= p.n[t];
+  return rest;
+}
+
+// The calling thread's block in the enclosing parallel region.
+inline Block this_thread_block(const plim_plan &p) {
+  return block_partition(p.n[0], row_length(p), p.m, omp_get_num_threads(),
+                         omp_get_thread_num());
+}
+
+// Nodes whose keys lie in lower..upper, in ascending key order: the start
+// is the first position whose key is not below lower (or the last one).
+template <class Fn>
+inline void for_each_node_in_keys(const node_index_pair *ni, int64_t M, int64_t lower,
+                                  int64_t upper, Fn &&fn) {
+  if (M <= 0 || lower < 0) return;
+  int64_t pos = 0;
+  if (M > 1) {
+    int64_t lo = 0, hi = M - 1;
+    while (hi - lo > 1) {
+      const int64_t mid = (lo + hi) / 2;
+      if (ni[mid].key < lower)
+        lo = mid;
+      else
+        hi = mid;
+    }
+    pos = (ni[lo].key < lower && lo != M - 1) ? lo + 1 : lo;
+  }
+  for (; pos < M && lower <= ni[pos].key && ni[pos].key <= upper; ++pos) fn(ni[pos].node);
+}
+
+// The blockwise node walk: range A, then range B.
+template <class Fn>
+inline void for_each_node_of_block(const Block &bl, const node_index_pair *ni, int64_t M,
+                                   Fn &&fn) {
+  for_each_node_in_keys(ni, M, bl.a_lower, bl.a_upper, fn);
+  for_each_node_in_keys(ni, M, bl.b_lower, bl.b_upper, fn);
+}
+
+// Blockwise B^T for every node, window values from src.
+template <int D, int W, class Source>
+void spread_blockwise(plim_plan &p, const Source &src) {
+  const int64_t M = p.node_count;
+  fftw_complex *g = p.g;
+  const fftw_complex *f = p.f;
+  const node_index_pair *ni = p.node_indices;
+#pragma omp parallel
+  {
+    const Block bl = this_thread_block(p);
+    Scratch scratch(p.d, 2 * p.m + 2);
+    NodeWindow<D> nw = make_window<D>(p, scratch);
+    for_each_node_of_block(bl, ni, M, [&](int64_t j) {
+      set_window(nw, src, p.x, j, p.m, scratch.values());
+      SpreadOp<W, false> op{g, f[j][0], f[j][1]};
+      walk(nw, bl.first_row, bl.last_row, op);
+    });
+  }
+}
+
+// Blockwise B^T from the full table. A node's entries form 2m+2 runs of
+// (2m+2)^(d-1) entries, each inside one row of the first dimension: one
+// index test per run decides whether the run is this thread's.
+inline void spread_full_table_blockwise(plim_plan &p) {
+  const int64_t M = p.node_count, L = full_table_length(p), W = 2 * p.m + 2;
+  const int64_t B = L / W;
+  fftw_complex *g = p.g;
+  const fftw_complex *f = p.f;
+  const node_index_pair *ni = p.node_indices;
+#pragma omp parallel
+  {
+    const Block bl = this_thread_block(p);
+    const int64_t rest = row_length(p);
+    const int64_t lo = rest * bl.first_row, hi = rest * (bl.last_row + 1);
+    for_each_node_of_block(bl, ni, M, [&](int64_t j) {
+      const double *v = p.psi + j * L;
+      const int64_t *q = p.psi_grid_index + j * L;
+      for (int64_t k = 0; k < W; ++k) {
+        const int64_t at = q[k * B];
+        if (at >= lo && at < hi)
+          spread_table_run<false>(g, v + k * B, q + k * B, B, f[j][0], f[j][1]);
+      }
+    });
+  }
+}
+
+}  // namespace plim::fast

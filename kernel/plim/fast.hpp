@@ -1,0 +1,146 @@
+// The fast transform and adjoint of a core plan, one template over the
+// dimension (1, 2, 3, or 0 for the general form that runs any d):
+//   transform  D, forward FFT, B       (deconvolve, gather)
+//   adjoint    B^T, backward FFT, D^T  (spread, deconvolve)
+// The window strategy is chosen once per call, outside the node loops, and
+// so is the window width 2m+2 for the common cut-offs m = 2 .. 8, which
+// gives the innermost loops a trip count known at compile time.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "plim.h"
+#include "plim/blockwise.hpp"
+#include "plim/core.hpp"
+#include "plim/deconvolve.hpp"
+#include "plim/gather.hpp"
+#include "plim/spread.hpp"
+#include "plim/window_source.hpp"
+
+namespace plim::fast {
+
+template <int W>
+using Width = std::integral_constant<int, W>;
+
+// fn(Width<2m+2>) for m = 2 .. 8, fn(Width<0>) (width at run time) else.
+template <class Fn>
+inline void with_width(int64_t m, Fn &&fn) {
+  switch (m) {
+    case 2: return fn(Width<6>{});
+    case 3: return fn(Width<8>{});
+    case 4: return fn(Width<10>{});
+    case 5: return fn(Width<12>{});
+    case 6: return fn(Width<14>{});
+    case 7: return fn(Width<16>{});
+    case 8: return fn(Width<18>{});
+    default: return fn(Width<0>{});
+  }
+}
+
+// The strategies without a node-dependent table sort the current nodes
+// afresh at every call; the others use the order their precomputation left.
+inline void sort_if_needed(plim_plan &p, std::uint32_t strategy) {
+  const bool fresh = strategy == FG_PSI || strategy == PRE_LIN_PSI || strategy == 0;
+  if (fresh && (p.flags & SORT_NODES) && p.node_indices) core::sort_nodes(p);
+}
+
+// fn(source) with the window source of the plan's strategy.
+template <int D, class Fn>
+inline void with_source(const plim_plan &p, std::uint32_t strategy, Fn &&fn) {
+  if (strategy == PRE_PSI)
+    fn(TableSource(p));
+  else if (strategy == PRE_LIN_PSI)
+    fn(LinSource(p, D == 0));
+  else
+    fn(EvalSource(p));  // PRE_FG_PSI, FG_PSI and the evaluated window
+}
+
+template <int D, class Fn>
+inline void with_source_and_width(const plim_plan &p, std::uint32_t strategy, Fn &&fn) {
+  with_source<D>(p, strategy, [&](const auto &src) {
+    if constexpr (D == 0)
+      fn(src, Width<0>{});
+    else
+      with_width(p.m, [&](auto W) { fn(src, W); });
+  });
+}
+
+template <int D>
+void convolve(plim_plan &p) {
+  const std::uint32_t strategy = core::window_strategy(p.flags);
+  if (strategy == PRE_FULL_PSI) return gather_full_table(p);
+  sort_if_needed(p, strategy);
+  with_source_and_width<D>(p, strategy, [&](const auto &src, auto W) {
+    gather<D, decltype(W)::value>(p, src);
+  });
+}
+
+// Blockwise spreading needs the sorted node order; without it every
+// strategy spreads atomically. In the general dimension only the full table
+// spreads blockwise.
+inline bool spreads_blockwise(const plim_plan &p) {
+  return (p.flags & OMP_BLOCKWISE_ADJOINT) && (p.flags & SORT_NODES) && p.node_indices;
+}
+
+template <int D>
+void spread(plim_plan &p) {
+  const std::uint32_t strategy = core::window_strategy(p.flags);
+  const bool blockwise = spreads_blockwise(p);
+  if (strategy == PRE_FULL_PSI)
+    return blockwise ? spread_full_table_blockwise(p) : spread_full_table_atomic(p);
+  sort_if_needed(p, strategy);
+  with_source_and_width<D>(p, strategy, [&](const auto &src, auto W) {
+    if constexpr (D > 0) {
+      if (blockwise) return spread_blockwise<D, decltype(W)::value>(p, src);
+    }
+    spread_atomic<D, decltype(W)::value>(p, src);
+  });
+}
+
+inline void clear(fftw_complex *a, int64_t count) {
+  if (count > 0) std::memset(a, 0, static_cast<std::size_t>(count) * sizeof(fftw_complex));
+}
+
+// Each thread clears its static block.
+inline void clear_parallel(fftw_complex *a, int64_t count) {
+#pragma omp parallel for schedule(static)
+  for (int64_t i = 0; i < count; ++i) a[i][0] = a[i][1] = 0.0;
+}
+
+template <int D>
+void trafo_fast(plim_plan &p) {
+  p.g_hat = p.g_hat_buf;
+  p.g = p.g_buf;
+  if constexpr (D == 0)
+    clear(p.g_hat, p.grid_point_count);
+  else
+    clear_parallel(p.g_hat, p.grid_point_count);
+  deconvolve<D, false>(p);
+  fftw_execute(p.fft_forward_plan);
+  if constexpr (D == 0) clear(p.f, p.node_count);
+  convolve<D>(p);
+}
+
+template <int D>
+void adjoint_fast(plim_plan &p) {
+  p.g_hat = p.g_hat_buf;
+  p.g = p.g_buf;
+  clear(p.g, p.grid_point_count);
+  spread<D>(p);
+  fftw_execute(p.fft_backward_plan);
+  if constexpr (D == 0) clear(p.f_hat, p.coefficient_count);
+  deconvolve<D, true>(p);
+}
+
+extern template void trafo_fast<0>(plim_plan &);
+extern template void trafo_fast<1>(plim_plan &);
+extern template void trafo_fast<2>(plim_plan &);
+extern template void trafo_fast<3>(plim_plan &);
+extern template void adjoint_fast<0>(plim_plan &);
+extern template void adjoint_fast<1>(plim_plan &);
+extern template void adjoint_fast<2>(plim_plan &);
+extern template void adjoint_fast<3>(plim_plan &);
+
+}  // namespace plim::fast

@@ -1,0 +1,62 @@
+// Pieces shared by every node loop of the fast path: the order in which
+// nodes are visited, the fixed-or-runtime trip count of a row, and the
+// binding of a node's window to the thread's scratch.
+#pragma once
+
+#include <cstdint>
+
+#include "plim.h"
+#include "plim/scratch.hpp"
+#include "plim/window_runs.hpp"
+
+namespace plim::fast {
+
+using std::int64_t;
+
+// Node at position i: the sorted order under SORT_NODES, else i itself.
+struct NodeOrder {
+  const node_index_pair *sorted;
+  int64_t operator()(int64_t i) const { return sorted ? sorted[i].node : i; }
+};
+
+inline NodeOrder node_order(const plim_plan &p) {
+  return {(p.flags & SORT_NODES) ? p.node_indices : nullptr};
+}
+
+// Runs body(l) for l = 0 .. count-1. A full row of a window whose width W
+// is known at compile time gets a fixed trip count, which the compiler
+// unrolls and vectorises; wrapped or clipped rows take the counted loop.
+template <int W, class Body>
+inline void for_row(int64_t count, Body &&body) {
+  if constexpr (W > 0) {
+    if (count == W) {
+      for (int64_t l = 0; l < W; ++l) body(l);
+      return;
+    }
+  }
+  for (int64_t l = 0; l < count; ++l) body(l);
+}
+
+// A node window whose general-dimension arrays live in the scratch.
+template <int D>
+inline NodeWindow<D> make_window(const plim_plan &p, const Scratch &s) {
+  NodeWindow<D> nw;
+  nw.d = D > 0 ? D : p.d;
+  nw.width = 2 * p.m + 2;
+  nw.n = p.n;
+  if constexpr (D == 0) {
+    nw.start = s.runs();
+    nw.first = s.runs() + nw.d;
+    nw.w = s.rows();
+  }
+  return nw;
+}
+
+// Entries of the full table per node, (2m+2)^d.
+inline int64_t full_table_length(const plim_plan &p) {
+  int64_t L = 1;
+  for (int64_t t = 0; t < p.d; ++t) L *= 2 * p.m + 2;
+  return L;
+}
+
+}  // namespace plim::fast

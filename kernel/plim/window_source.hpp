@@ -1,0 +1,72 @@
+// Where a node's window values come from: one type per way, each with
+//   const double *values(j, t, x_t, u_t, scratch)
+// returning the 2m+2 values of node j in dimension t (a table row in place,
+// or the scratch row filled now). The gather and both spreadings are
+// templates over the source, so each strategy is one instance of the same
+// kernel.
+//
+// The two-factor Gaussian-gridding forms (FG_PSI, PRE_FG_PSI) are exact only
+// for a Gaussian window; under the Kaiser-Bessel window they take their
+// values from the window itself, evaluated per point.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "plim.h"
+#include "plim/window.hpp"
+
+namespace plim::fast {
+
+using std::int64_t;
+
+// PRE_PSI: 2m+2 values per node and dimension, read in place.
+struct TableSource {
+  const double *psi;
+  int64_t d, width;
+  explicit TableSource(const plim_plan &p) : psi(p.psi), d(p.d), width(2 * p.m + 2) {}
+  const double *values(int64_t j, int64_t t, double, int64_t, double *) const {
+    return psi + (j * d + t) * width;
+  }
+};
+
+// Evaluated window: PHI at each support point.
+struct EvalSource {
+  const int64_t *n;
+  const double *b;
+  int64_t m;
+  explicit EvalSource(const plim_plan &p) : n(p.n), b(p.b), m(p.m) {}
+  const double *values(int64_t, int64_t t, double x, int64_t u, double *w) const {
+    window::evaluate(w, x, u, n[t], m, b[t]);
+    return w;
+  }
+};
+
+// PRE_LIN_PSI: linear interpolation in a table of K+1 samples per
+// dimension. The dimension paths measure the distance from the first support
+// point as |n x - u| in steps of K div (m+2); the general dimension as
+// (n x - u) (1/(m+2)) K. Both agree when K is a multiple of m+2, as the
+// default K is.
+struct LinSource {
+  const double *psi;
+  const int64_t *n;
+  int64_t m, K, ps;
+  bool general;
+  LinSource(const plim_plan &p, bool general_form)
+      : psi(p.psi), n(p.n), m(p.m), K(p.K), ps(p.K / (p.m + 2)), general(general_form) {}
+  const double *values(int64_t, int64_t t, double x, int64_t u, double *w) const {
+    const double dist = static_cast<double>(n[t]) * x - static_cast<double>(u);
+    const double yy = general ? dist * (1.0 / static_cast<double>(m + 2)) * static_cast<double>(K)
+                              : std::fabs(dist) * static_cast<double>(ps);
+    window::interpolate(w, psi + t * (K + 1), yy, ps, K, m);
+    return w;
+  }
+};
+
+// Whether a source computes its values into the scratch.
+template <class Source>
+constexpr bool kFillsScratch = true;
+template <>
+constexpr bool kFillsScratch<TableSource> = false;
+
+}  // namespace plim::fast
