@@ -1,2 +1,0 @@
-// (placeholder, replaced by the solvers)
-#include "plim.h"
