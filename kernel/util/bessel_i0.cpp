@@ -45,12 +45,14 @@ inline double chebyshev_sum(const double (&c)[N], double u) {
 }  // namespace
 
 double bessel_i0(double x) {
-  if (!(x != 0.0)) return 1.0;  // 0 and NaN
+  // 0 and NaN: an unordered comparison counts as equal to 0.
+  if (!(x < 0.0 || x > 0.0)) return 1.0;
   const double a = std::fabs(x);
   if (a <= 15.0) {
     const double y = x * x;
     return chebyshev_sum(kP, y) / chebyshev_sum(kQ, y);
   }
+  if (a == HUGE_VAL) return a;  // inf/inf below
   const double t = (30.0 - a) / a;
   return std::exp(a) / std::sqrt(a) * chebyshev_sum(kR, t) / chebyshev_sum(kS, t);
 }

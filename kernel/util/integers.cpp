@@ -87,7 +87,8 @@ double prod_real(const double *x, std::int64_t n) {
 }  // namespace plim
 
 extern "C" {
-int32_t plim_exp2i(int32_t k) { return static_cast<int32_t>(1U << k); }
+// Masked so that a count outside 0..31 cannot make an undefined shift.
+int32_t plim_exp2i(int32_t k) { return static_cast<int32_t>(1U << (k & 31)); }
 int64_t plim_log2i(int64_t m) { return plim::log2i(m); }
 int64_t plim_next_power_of_2(int64_t x) { return plim::next_power_of_2(x); }
 void plim_next_power_of_2_exp(int64_t N, int64_t *N2, int64_t *t) {
