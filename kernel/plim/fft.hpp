@@ -4,9 +4,9 @@
 // Every plan kind that makes FFT plans uses these helpers.
 #pragma once
 
-#include <cstdint>
-
 #include <fftw3.h>
+
+#include <cstdint>
 
 #include "plim/core.hpp"
 

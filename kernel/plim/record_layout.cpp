@@ -70,7 +70,7 @@ PLIM_AT(plim_plan, node_indices, 208);
 static_assert(sizeof(plim_plan) == 216);
 
 // The complex and the real solver state share one layout.
-#define PLIM_SOLVER_AT(field, offset)         \
+#define PLIM_SOLVER_AT(field, offset)           \
   PLIM_AT(solver_state_complex, field, offset); \
   PLIM_AT(solver_state_double, field, offset)
 

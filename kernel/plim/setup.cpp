@@ -30,8 +30,8 @@ inline std::int64_t default_length(std::int64_t N) { return 2 * next_power_of_2(
 // Stores what every set-up form stores before the common step; N_of(t) and
 // n_of(t) give the sizes of dimension t.
 template <class NOf, class nOf>
-void store(plim_plan &p, int d, int node_count, NOf N_of, nOf n_of, int m, int K,
-           unsigned flags, unsigned fftw_flags) {
+void store(plim_plan &p, int d, int node_count, NOf N_of, nOf n_of, int m, int K, unsigned flags,
+           unsigned fftw_flags) {
   p.d = d;
   p.node_count = node_count;
   const std::int64_t dd = dims(p);
@@ -81,7 +81,8 @@ void init_help(plim_plan &p) {
   for (std::int64_t t = 0; t < d; ++t) p.b[t] = (2.0 - 1.0 / p.sigma[t]) * window::kPi;
 
   if (p.flags & MALLOC_X) p.x = alloc_array<double>(count_product(d, M));
-  if (p.flags & MALLOC_F_HAT) p.f_hat = alloc_array<fftw_complex>(non_negative(p.coefficient_count));
+  if (p.flags & MALLOC_F_HAT)
+    p.f_hat = alloc_array<fftw_complex>(non_negative(p.coefficient_count));
   if (p.flags & MALLOC_F) p.f = alloc_array<fftw_complex>(M);
 
   if (p.flags & PRE_PHI_HUT) {

@@ -19,7 +19,8 @@ void sort_nodes(plim_plan &p) {
     std::int64_t key = 0;
     for (std::int64_t t = 0; t < d; ++t) {
       const std::int64_t n = p.n[t];
-      const std::int64_t row = n > 0 ? window::wrap(window::first_point(p.x[j * d + t], n, p.m), n) : 0;
+      const std::int64_t row =
+          n > 0 ? window::wrap(window::first_point(p.x[j * d + t], n, p.m), n) : 0;
       key = key * n + row;
     }
     p.node_indices[j] = {key, j};

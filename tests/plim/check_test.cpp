@@ -58,8 +58,8 @@ TEST_F(Check, MessagesInTheirOrder) {
     const char *want;
   } cases[] = {
       {"valid plan", [](plim_plan &) {}, nullptr},
-      {"f, x and f_hat null",
-       [](plim_plan &q) { q.f = nullptr, q.x = nullptr, q.f_hat = nullptr; }, kNoF},
+      {"f, x and f_hat null", [](plim_plan &q) { q.f = nullptr, q.x = nullptr, q.f_hat = nullptr; },
+       kNoF},
       {"only f set", [](plim_plan &q) { q.x = nullptr, q.f_hat = nullptr; }, kNoX},
       {"f_hat null", [](plim_plan &q) { q.f_hat = nullptr; }, kNoFHat},
       {"f null before a bad node", [](plim_plan &q) { q.f = nullptr, q.x[0] = 0.5; }, kNoF},

@@ -3,7 +3,6 @@
 // rely on: whole outputs overwritten, array pointers read at each call,
 // results independent of the thread count.
 #include <gtest/gtest.h>
-
 #include <omp.h>
 
 #include <cmath>
@@ -68,17 +67,15 @@ struct SumCase {
 
 // Odd bandwidths included: the frequencies then run from -(N/2) to
 // N - N/2 - 1 in both sums, as in the naive reference.
-const SumCase kSums[] = {{{16}, 21},       {{7}, 9},           {{2, 2}, 5},
-                         {{8, 6}, 17},     {{3, 5}, 11},       {{4, 6, 2}, 13},
-                         {{2, 4, 2, 4}, 7}, {{4, 2, 2, 2}, 6}};
+const SumCase kSums[] = {{{16}, 21},   {{7}, 9},        {{2, 2}, 5},       {{8, 6}, 17},
+                         {{3, 5}, 11}, {{4, 6, 2}, 13}, {{2, 4, 2, 4}, 7}, {{4, 2, 2, 2}, 6}};
 
 TEST(Direct, TransformMatchesNaiveSum) {
   for (const auto &c : kSums) {
     Plan plan(c.N, c.M);
     SCOPED_TRACE(plan.name());
     plim_trafo_direct(&plan.p);
-    const auto want =
-        plimtest::naive_trafo(plan.d(), c.N.data(), c.M, plan.p.x, plan.p.f_hat);
+    const auto want = plimtest::naive_trafo(plan.d(), c.N.data(), c.M, plan.p.x, plan.p.f_hat);
     EXPECT_LT(plimtest::rel_l2(plan.p.f, want), 1e-13);
   }
 }
@@ -150,7 +147,6 @@ TEST(Direct, NoDimension) {
   plim_finalize(&p);
 }
 
-
 TEST(Direct, OutputsAreOverwritten) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (const auto &c : kSums) {
@@ -190,8 +186,8 @@ TEST(Direct, ArraysAreTakenFromThePlanAtEachCall) {
   plan.p.f = samples.data();
   plan.p.f_hat = back.data();
   plim_adjoint_direct(&plan.p);
-  EXPECT_LT(plimtest::rel_l2(back.data(),
-                             plimtest::naive_adjoint(2, plan.N.data(), M, plan.p.x, samples.data())),
+  EXPECT_LT(plimtest::rel_l2(back.data(), plimtest::naive_adjoint(2, plan.N.data(), M, plan.p.x,
+                                                                  samples.data())),
             1e-13);
   // The plan's own arrays go back for release.
   plan.p.f = own_f;

@@ -51,9 +51,11 @@ struct Geometry {
   int m;
 };
 
-const Geometry kGeometries[] = {
-    {{16}, {32}, 8}, {{12}, {27}, 3}, {{8, 6}, {16, 13}, 2}, {{4, 6, 8}, {10, 12, 16}, 2},
-    {{4, 2, 4, 2}, {8, 6, 8, 6}, 1}};
+const Geometry kGeometries[] = {{{16}, {32}, 8},
+                                {{12}, {27}, 3},
+                                {{8, 6}, {16, 13}, 2},
+                                {{4, 6, 8}, {10, 12, 16}, 2},
+                                {{4, 2, 4, 2}, {8, 6, 8, 6}, 1}};
 
 // Random nodes and the coordinates where the support is most delicate: the
 // left end of the range, the origin, and the last double below 0.5.
@@ -228,7 +230,7 @@ TEST_F(Tables, SinglePrecomputationsTouchOnlyTheirOwnTable) {
   const Geometry g{{8, 8}, {16, 16}, 2};
   for (const auto &own : singles) {
     make(g, 6, own.bit | SORT_NODES, 40);
-    const std::int64_t length = own.bit == PRE_LIN_PSI ? 41 * 2
+    const std::int64_t length = own.bit == PRE_LIN_PSI  ? 41 * 2
                                 : own.bit == PRE_FG_PSI ? 2 * 2 * 6
                                 : own.bit == PRE_PSI    ? 2 * 6 * 6
                                                         : 36 * 6;
@@ -305,11 +307,13 @@ TEST_F(Sort, MatchesAStableSortOfIndependentKeys) {
   std::vector<node_index_pair> want(M);
   for (int j = 0; j < M; ++j) {
     std::int64_t key = 0;
-    for (int t = 0; t < d; ++t) key = key * g.n[t] + position(first(x[j * d + t], g.n[t], g.m), g.n[t]);
+    for (int t = 0; t < d; ++t)
+      key = key * g.n[t] + position(first(x[j * d + t], g.n[t], g.m), g.n[t]);
     want[j] = {key, j};
   }
-  std::stable_sort(want.begin(), want.end(),
-                   [](const node_index_pair &a, const node_index_pair &b) { return a.key < b.key; });
+  std::stable_sort(
+      want.begin(), want.end(),
+      [](const node_index_pair &a, const node_index_pair &b) { return a.key < b.key; });
   EXPECT_EQ(sorted(g, x), want);
 }
 

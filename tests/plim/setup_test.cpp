@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <complex>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,11 +38,14 @@ std::vector<SetupCase> setup_cases() {
   return {
       {"init_1d", [](plim_plan *p) { plim_init_1d(p, 16, 5); }, {{16}, {32}, 8, 0, 0x7d1, 0x41}},
       {"init_1d N = 1", [](plim_plan *p) { plim_init_1d(p, 1, 3); }, {{1}, {4}, 8, 0, 0x7d1, 0x41}},
-      {"init_1d N = 12", [](plim_plan *p) { plim_init_1d(p, 12, 3); },
+      {"init_1d N = 12",
+       [](plim_plan *p) { plim_init_1d(p, 12, 3); },
        {{12}, {32}, 8, 0, 0x7d1, 0x41}},
-      {"init_2d", [](plim_plan *p) { plim_init_2d(p, 12, 16, 4); },
+      {"init_2d",
+       [](plim_plan *p) { plim_init_2d(p, 12, 16, 4); },
        {{12, 16}, {32, 32}, 8, 0, 0x1fd1, 0x41}},
-      {"init_3d", [](plim_plan *p) { plim_init_3d(p, 2, 4, 6, 4); },
+      {"init_3d",
+       [](plim_plan *p) { plim_init_3d(p, 2, 4, 6, 4); },
        {{2, 4, 6}, {4, 8, 16}, 8, 0, 0x1fd1, 0x41}},
       {"init d = 1",
        [](plim_plan *p) {
