@@ -11,10 +11,10 @@
 // (the order of accumulation is therefore not the sequential one).
 #pragma once
 
+#include <fftw3.h>
+
 #include <cstdint>
 #include <type_traits>
-
-#include <fftw3.h>
 
 namespace plim::vec {
 
