@@ -73,9 +73,15 @@ inline Block this_thread_block(const plim_plan &p) {
 
 // Nodes whose keys lie in lower..upper, in ascending key order: the start
 // is the first position whose key is not below lower (or the last one).
-template <class Fn>
+struct NoLookahead {
+  void operator()(int64_t) const {}
+};
+
+// ahead(j) is told the node kPrefetchAhead positions further on, so that
+// its data can be fetched before it is needed.
+template <class Fn, class Ahead = NoLookahead>
 inline void for_each_node_in_keys(const node_index_pair *ni, int64_t M, int64_t lower,
-                                  int64_t upper, Fn &&fn) {
+                                  int64_t upper, Fn &&fn, Ahead &&ahead = Ahead{}) {
   if (M <= 0 || lower < 0) return;
   int64_t pos = 0;
   if (M > 1) {
@@ -89,15 +95,18 @@ inline void for_each_node_in_keys(const node_index_pair *ni, int64_t M, int64_t 
     }
     pos = (ni[lo].key < lower && lo != M - 1) ? lo + 1 : lo;
   }
-  for (; pos < M && lower <= ni[pos].key && ni[pos].key <= upper; ++pos) fn(ni[pos].node);
+  for (; pos < M && lower <= ni[pos].key && ni[pos].key <= upper; ++pos) {
+    if (pos + kPrefetchAhead < M) ahead(ni[pos + kPrefetchAhead].node);
+    fn(ni[pos].node);
+  }
 }
 
 // The blockwise node walk: range A, then range B.
-template <class Fn>
+template <class Fn, class Ahead = NoLookahead>
 inline void for_each_node_of_block(const Block &bl, const node_index_pair *ni, int64_t M,
-                                   Fn &&fn) {
-  for_each_node_in_keys(ni, M, bl.a_lower, bl.a_upper, fn);
-  for_each_node_in_keys(ni, M, bl.b_lower, bl.b_upper, fn);
+                                   Fn &&fn, Ahead &&ahead = Ahead{}) {
+  for_each_node_in_keys(ni, M, bl.a_lower, bl.a_upper, fn, ahead);
+  for_each_node_in_keys(ni, M, bl.b_lower, bl.b_upper, fn, ahead);
 }
 
 // Blockwise B^T for every node, window values from src.
@@ -112,11 +121,17 @@ void spread_blockwise(plim_plan &p, const Source &src) {
     const Block bl = this_thread_block(p);
     Scratch scratch(p.d, 2 * p.m + 2);
     NodeWindow<D> nw = make_window<D>(p, scratch);
-    for_each_node_of_block(bl, ni, M, [&](int64_t j) {
-      set_window(nw, src, p.x, j, p.m, scratch.values());
-      SpreadOp<W, false> op{g, f[j][0], f[j][1]};
-      walk(nw, bl.first_row, bl.last_row, op);
-    });
+    for_each_node_of_block(
+        bl, ni, M,
+        [&](int64_t j) {
+          set_window(nw, src, p.x, j, p.m, scratch.values());
+          SpreadOp<W, false> op{g, f[j][0], f[j][1]};
+          walk(nw, bl.first_row, bl.last_row, op);
+        },
+        [&](int64_t j) {
+          prefetch_node(src, p.x, nw.d, j);
+          __builtin_prefetch(f + j);
+        });
   }
 }
 

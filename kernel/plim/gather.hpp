@@ -16,10 +16,10 @@ template <int W>
 struct GatherOp {
   const fftw_complex *g;
   double re = 0.0, im = 0.0;
-  inline void operator()(int64_t off, const double *w, int64_t count, double P, bool scaled) {
+  PLIM_INLINE void operator()(int64_t off, const double *w, int64_t count, double P, bool scaled) {
     const fftw_complex *row = g + off;
     double r = re, i = im;
-    for_row<W>(count, [&](int64_t l) {
+    for_row<W>(count, [&](int64_t l) PLIM_INLINE_LAMBDA {
       const double v = scaled ? P * w[l] : w[l];
       r += row[l][0] * v;
       i += v * row[l][1];
@@ -43,6 +43,11 @@ void gather(plim_plan &p, const Source &src) {
     const int64_t last_row = p.n[0] - 1;
 #pragma omp for schedule(static)
     for (int64_t i = 0; i < M; ++i) {
+      if (i + kPrefetchAhead < M) prefetch_node(src, p.x, nw.d, order(i + kPrefetchAhead));
+      if constexpr (D == 1) {
+        const int64_t ahead = i + kPrefetchAhead / 2;
+        if (ahead < M) prefetch_window_1d(g, p.x[order(ahead)], p.n[0], p.m);
+      }
       const int64_t j = order(i);
       set_window(nw, src, p.x, j, p.m, scratch.values());
       GatherOp<W> op{g};

@@ -3,6 +3,7 @@
 // binding of a node's window to the thread's scratch.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "plim.h"
@@ -23,11 +24,32 @@ inline NodeOrder node_order(const plim_plan &p) {
   return {(p.flags & SORT_NODES) ? p.node_indices : nullptr};
 }
 
+// Nodes are visited in grid order, so their coordinates and table rows
+// are read at random: each loop fetches them this many nodes ahead, and in
+// one dimension (where the grid itself is read at random when the nodes
+// are not sorted) the grid window half as far ahead.
+constexpr int64_t kPrefetchAhead = 16;
+
+template <class Source>
+PLIM_INLINE void prefetch_node(const Source &src, const double *x, int64_t d, int64_t j) {
+  __builtin_prefetch(x + j * d);
+  src.prefetch(j);
+}
+
+// The grid window of a one-dimensional node, from its coordinate.
+PLIM_INLINE void prefetch_window_1d(const fftw_complex *g, double x, int64_t n, int64_t m) {
+  const int64_t s = grid_start(window::first_point(x, n, m), n);
+  const char *a = reinterpret_cast<const char *>(g + s);
+  const int64_t bytes = std::min<int64_t>(2 * m + 2, n - s) * 16;
+  for (int64_t o = 0; o < bytes; o += 64) __builtin_prefetch(a + o);
+  __builtin_prefetch(a + bytes - 1);
+}
+
 // Runs body(l) for l = 0 .. count-1. A full row of a window whose width W
 // is known at compile time gets a fixed trip count, which the compiler
 // unrolls and vectorises; wrapped or clipped rows take the counted loop.
 template <int W, class Body>
-inline void for_row(int64_t count, Body &&body) {
+PLIM_INLINE void for_row(int64_t count, Body &&body) {
   if constexpr (W > 0) {
     if (count == W) {
       for (int64_t l = 0; l < W; ++l) body(l);

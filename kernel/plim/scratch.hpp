@@ -1,11 +1,14 @@
 // Per-thread scratch of one parallel region of the fast path: a node's
-// window values (d rows of 2m+2 doubles) and, in the general dimension, its
-// per-dimension runs. It lives in a fixed buffer on the thread's stack; only
-// a window larger than the buffer takes one heap block, made once per
-// thread and region (never per node) and released when the region ends.
+// window values (d rows of 2m+2 doubles), its per-dimension runs in the
+// general dimension, and the columns of its last dimension. It is carved
+// from a fixed buffer on the thread's stack; only a window larger than the
+// buffer takes one heap block, made once per thread and region (never per
+// node) and released when the region ends.
 //
-// The stack buffer serves d (2m+2) <= 512 window values and d <= 16
-// dimensions: m <= 255 in one dimension, 127 in two, 84 in three, 63 in four.
+// The stack buffer holds 256 words: (d+1)(2m+2) + 3d <= 256, that is
+// m <= 62 in one dimension, 40 in two, 29 in three, 23 in four. (The paths
+// with the common cut-offs m = 2 .. 8 in one to three dimensions keep
+// their batches in fixed arrays of their own.)
 #pragma once
 
 #include <cstdint>
@@ -16,22 +19,16 @@ namespace plim::fast {
 
 class Scratch {
  public:
-  static constexpr std::int64_t kStackValues = 512;
-  static constexpr std::int64_t kStackDims = 16;
+  static constexpr std::int64_t kStackWords = 256;
 
-  Scratch(std::int64_t d, std::int64_t width) {
-    const std::int64_t nv = d * width;
-    if (nv <= kStackValues && d <= kStackDims) {
-      values_ = stack_values_;
-      runs_ = stack_runs_;
-      rows_ = stack_rows_;
-      return;
-    }
-    // One block: values, then 2d run entries, then d row pointers.
-    heap_ = alloc(static_cast<std::size_t>(nv + 3 * d) * 8);
-    values_ = static_cast<double *>(heap_);
-    runs_ = reinterpret_cast<std::int64_t *>(values_ + nv);
-    rows_ = reinterpret_cast<const double **>(runs_ + 2 * d);
+  static constexpr std::int64_t words(std::int64_t d, std::int64_t width) {
+    return (d + 1) * width + 3 * d;
+  }
+
+  Scratch(std::int64_t d, std::int64_t width) : d_(d), width_(width) {
+    const std::int64_t need = words(d, width);
+    base_ = stack_;
+    if (need > kStackWords) base_ = heap_ = static_cast<Word *>(alloc(static_cast<std::size_t>(need) * sizeof(Word)));
   }
   ~Scratch() {
     if (heap_) release(heap_);
@@ -39,18 +36,23 @@ class Scratch {
   Scratch(const Scratch &) = delete;
   Scratch &operator=(const Scratch &) = delete;
 
-  double *values() const { return values_; }
-  std::int64_t *runs() const { return runs_; }
-  const double **rows() const { return rows_; }
+  // d rows of window values, then 2d run entries, d row pointers, and the
+  // columns of the last dimension.
+  double *values() const { return &base_[0].value; }
+  std::int64_t *runs() const { return &base_[d_ * width_].index; }
+  const double **rows() const { return &base_[d_ * width_ + 2 * d_].row; }
+  std::int64_t *columns() const { return &base_[d_ * width_ + 3 * d_].index; }
 
  private:
-  alignas(64) double stack_values_[kStackValues];
-  std::int64_t stack_runs_[2 * kStackDims];
-  const double *stack_rows_[kStackDims];
-  void *heap_ = nullptr;
-  double *values_;
-  std::int64_t *runs_;
-  const double **rows_;
+  union Word {
+    double value;
+    std::int64_t index;
+    const double *row;
+  };
+  std::int64_t d_, width_;
+  Word stack_[kStackWords];
+  Word *heap_ = nullptr;
+  Word *base_;
 };
 
 }  // namespace plim::fast

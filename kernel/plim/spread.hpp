@@ -14,7 +14,7 @@ namespace plim::fast {
 
 // One addition into a double of the grid; atomic when threads share it.
 template <bool Atomic>
-inline void add_to(double &dst, double value) {
+PLIM_INLINE void add_to(double &dst, double value) {
   if constexpr (Atomic) {
 #pragma omp atomic update
     dst += value;
@@ -30,10 +30,10 @@ template <int W, bool Atomic>
 struct SpreadOp {
   fftw_complex *g;
   double fr, fi;
-  inline void operator()(int64_t off, const double *w, int64_t count, double P, bool scaled) {
+  PLIM_INLINE void operator()(int64_t off, const double *w, int64_t count, double P, bool scaled) {
     fftw_complex *__restrict row = g + off;
     const double a = fr, b = fi;
-    for_row<W>(count, [&](int64_t l) {
+    for_row<W>(count, [&](int64_t l) PLIM_INLINE_LAMBDA {
       const double v = scaled ? P * w[l] : w[l];
       add_to<Atomic>(row[l][0], v * a);
       add_to<Atomic>(row[l][1], v * b);
@@ -65,6 +65,15 @@ void spread_atomic(plim_plan &p, const Source &src) {
     const int64_t last_row = p.n[0] - 1;
 #pragma omp for schedule(static)
     for (int64_t i = 0; i < M; ++i) {
+      if (i + kPrefetchAhead < M) {
+        const int64_t ahead = order(i + kPrefetchAhead);
+        prefetch_node(src, p.x, nw.d, ahead);
+        __builtin_prefetch(f + ahead);
+      }
+      if constexpr (D == 1) {
+        const int64_t ahead = i + kPrefetchAhead / 2;
+        if (ahead < M) prefetch_window_1d(g, p.x[order(ahead)], p.n[0], p.m);
+      }
       const int64_t j = order(i);
       set_window(nw, src, p.x, j, p.m, scratch.values());
       SpreadOp<W, true> op{g, f[j][0], f[j][1]};

@@ -19,6 +19,11 @@
 
 #include "plim/window.hpp"
 
+// The traversal and its row operations are small functions called per
+// node, row and point; they must melt into one loop nest.
+#define PLIM_INLINE inline __attribute__((always_inline))
+#define PLIM_INLINE_LAMBDA __attribute__((always_inline))
+
 namespace plim::fast {
 
 using std::int64_t;
@@ -26,14 +31,14 @@ using std::int64_t;
 // First grid point of a window from its unreduced first support point u:
 // the non-negative remainder of u modulo n, without a division for the
 // points that a valid node produces (-n <= u < n).
-inline int64_t grid_start(int64_t u, int64_t n) {
+PLIM_INLINE int64_t grid_start(int64_t u, int64_t n) {
   if (u >= 0 && u < n) return u;
   if (u < 0 && u >= -n) return u + n;
   return window::wrap(u, n);
 }
 
 // Number of window points before the window wraps round the end.
-inline int64_t first_run(int64_t start, int64_t width, int64_t n) {
+PLIM_INLINE int64_t first_run(int64_t start, int64_t width, int64_t n) {
   return std::min(width, n - start);
 }
 
@@ -41,7 +46,7 @@ inline int64_t first_run(int64_t start, int64_t width, int64_t n) {
 // to fn(first grid index, first window index, count). Run 1 carries window
 // indices 0..first-1, run 2 (the wrapped part) first..width-1.
 template <class Fn>
-inline void for_each_run(int64_t start, int64_t first, int64_t width, int64_t lo,
+PLIM_INLINE void for_each_run(int64_t start, int64_t first, int64_t width, int64_t lo,
                          int64_t hi, Fn &&fn) {
   const int64_t a = std::max(start, lo), b = std::min(start + first - 1, hi);
   if (a <= b) fn(a, a - start, b - a + 1);
@@ -78,7 +83,7 @@ struct NodeWindow<0> {
 // window source (each dimension's values in values + t*width if the source
 // computes them).
 template <int D, class Source>
-inline void set_window(NodeWindow<D> &nw, const Source &src, const double *x, int64_t j,
+PLIM_INLINE void set_window(NodeWindow<D> &nw, const Source &src, const double *x, int64_t j,
                        int64_t m, double *values) {
   const int64_t d = D > 0 ? D : nw.d;
   for (int64_t t = 0; t < d; ++t) {
@@ -94,18 +99,21 @@ inline void set_window(NodeWindow<D> &nw, const Source &src, const double *x, in
 
 namespace detail {
 
+template <class Op>
+void walk_next_dim(const NodeWindow<0> &nw, int64_t t, int64_t base, double P, Op &op);
+
 // Dimension t of the traversal. For D > 0, T == t at compile time; for
 // D = 0 the recursion runs on the plan's d. Rows of dimension 0 are clipped
 // to lo..hi (the whole dimension unless a thread owns only a block of it).
 template <int D, int T, class Op>
-inline void walk_dim(const NodeWindow<D> &nw, int64_t t, int64_t base, double P, int64_t lo,
+PLIM_INLINE void walk_dim(const NodeWindow<D> &nw, int64_t t, int64_t base, double P, int64_t lo,
                      int64_t hi, Op &op) {
   const int64_t tt = D > 0 ? T : t;
   const bool last = D > 0 ? (T == D - 1) : (t == nw.d - 1);
   const double *w = nw.w[tt];
   if (tt > 0) lo = 0, hi = nw.n[tt] - 1;
   for_each_run(nw.start[tt], nw.first[tt], nw.width, lo, hi,
-               [&](int64_t g0, int64_t l0, int64_t count) {
+               [&](int64_t g0, int64_t l0, int64_t count) PLIM_INLINE_LAMBDA {
                  if (last) {
                    // The first dimension alone carries no product yet.
                    op(base + g0, w + l0, count, P, tt > 0);
@@ -117,12 +125,18 @@ inline void walk_dim(const NodeWindow<D> &nw, int64_t t, int64_t base, double P,
                      const double Pn = tt == 0 ? w[l0 + i] : P * w[l0 + i];
                      const int64_t next = (base + g0 + i) * n_next;
                      if constexpr (D == 0)
-                       walk_dim<0, 0>(nw, t + 1, next, Pn, 0, 0, op);
+                       walk_next_dim(nw, t + 1, next, Pn, op);
                      else
                        walk_dim<D, T + 1>(nw, t + 1, next, Pn, 0, 0, op);
                    }
                  }
                });
+}
+
+// The general dimension recurses through a call of its own.
+template <class Op>
+void walk_next_dim(const NodeWindow<0> &nw, int64_t t, int64_t base, double P, Op &op) {
+  walk_dim<0, 0>(nw, t, base, P, 0, 0, op);
 }
 
 }  // namespace detail
@@ -132,7 +146,7 @@ inline void walk_dim(const NodeWindow<D> &nw, int64_t t, int64_t base, double P,
 // values, whether that product applies). Rows of dimension 0 outside
 // lo..hi are skipped.
 template <int D, class Op>
-inline void walk(const NodeWindow<D> &nw, int64_t lo, int64_t hi, Op &op) {
+PLIM_INLINE void walk(const NodeWindow<D> &nw, int64_t lo, int64_t hi, Op &op) {
   detail::walk_dim<D, 0>(nw, 0, 0, 1.0, lo, hi, op);
 }
 

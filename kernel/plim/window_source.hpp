@@ -28,6 +28,14 @@ struct TableSource {
   const double *values(int64_t j, int64_t t, double, int64_t, double *) const {
     return psi + (j * d + t) * width;
   }
+  // The rows of a node are read in node order, not in the sorted order in
+  // which the nodes are visited: fetch them ahead.
+  void prefetch(int64_t j) const {
+    const char *a = reinterpret_cast<const char *>(psi + j * d * width);
+    const int64_t bytes = d * width * static_cast<int64_t>(sizeof(double));
+    for (int64_t o = 0; o < bytes; o += 64) __builtin_prefetch(a + o);
+    __builtin_prefetch(a + bytes - 1);
+  }
 };
 
 // Evaluated window: PHI at each support point.
@@ -40,6 +48,7 @@ struct EvalSource {
     window::evaluate(w, x, u, n[t], m, b[t]);
     return w;
   }
+  void prefetch(int64_t) const {}
 };
 
 // PRE_LIN_PSI: linear interpolation in a table of K+1 samples per
@@ -61,6 +70,7 @@ struct LinSource {
     window::interpolate(w, psi + t * (K + 1), yy, ps, K, m);
     return w;
   }
+  void prefetch(int64_t) const {}
 };
 
 // Whether a source computes its values into the scratch.

@@ -1,0 +1,145 @@
+// Speed of the core plan's fast transform and adjoint, with uniform random
+// nodes and default flags unless the name says otherwise. Each figure is
+// set beside the bare FFT of the same oversampled grid, timed in the same
+// run. Counters:
+//   ns_per_node     time per call / M
+//   updates_per_s   window-point updates per second and thread,
+//                   M (2m+2)^d / time / threads
+//   fft_ratio       time per call / time of one FFT of the grid
+// Run at OMP_NUM_THREADS=1 and 8 (bench/run.sh).
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "plim.h"
+
+namespace {
+
+struct Config {
+  std::string name;
+  std::vector<int> N;
+  int M;
+  int m;
+  unsigned table;  // PRE_PSI or PRE_FULL_PSI
+};
+
+double now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// One live plan at a time: the largest take several hundred megabytes.
+class Bench {
+ public:
+  static Bench &get(const Config &c) {
+    static std::unique_ptr<Bench> current;
+    if (!current || current->name_ != c.name) {
+      current.reset();
+      current.reset(new Bench(c));
+    }
+    return *current;
+  }
+  ~Bench() { plim_finalize(&p_); }
+
+  plim_plan &plan() { return p_; }
+  double points() const { return points_; }
+
+  // Median of a few bare FFTs of the plan's grid.
+  double fft_seconds() {
+    if (fft_ > 0) return fft_;
+    std::vector<double> t;
+    for (int r = 0; r < 7; ++r) {
+      const double t0 = now();
+      fftw_execute(p_.fft_forward_plan);
+      t.push_back(now() - t0);
+    }
+    std::sort(t.begin(), t.end());
+    return fft_ = t[t.size() / 2];
+  }
+
+ private:
+  explicit Bench(const Config &c) : name_(c.name) {
+    const int d = static_cast<int>(c.N.size());
+    std::vector<int> N = c.N, n(c.N);
+    for (int &v : n) v = 2 * static_cast<int>(plim_next_power_of_2(v));
+    unsigned flags = d < 2 ? PLIM_DEFAULT_FLAGS_1D : PLIM_DEFAULT_FLAGS;
+    flags = (flags & ~unsigned{PRE_PSI}) | c.table;
+    plim_init_guru(&p_, d, N.data(), c.M, n.data(), c.m, flags, PLIM_DEFAULT_FFTW_FLAGS);
+    std::mt19937_64 gen(1);
+    std::uniform_real_distribution<double> u(-0.5, 0.5);
+    for (std::int64_t i = 0; i < d * p_.node_count; ++i) p_.x[i] = u(gen);
+    for (std::int64_t i = 0; i < p_.coefficient_count; ++i) p_.f_hat[i][0] = u(gen), p_.f_hat[i][1] = u(gen);
+    for (std::int64_t i = 0; i < p_.node_count; ++i) p_.f[i][0] = u(gen), p_.f[i][1] = u(gen);
+    plim_precompute_one_psi(&p_);
+    points_ = static_cast<double>(c.M) * std::pow(2.0 * c.m + 2.0, d);
+  }
+  std::string name_;
+  plim_plan p_{};
+  double points_ = 0;
+  double fft_ = 0;
+};
+
+enum class Op { fft, trafo, adjoint, precompute };
+
+void run(benchmark::State &state, Config c, Op op) {
+  Bench &b = Bench::get(c);
+  plim_plan &p = b.plan();
+  const double fft = b.fft_seconds();
+  double elapsed = 0;
+  for (auto _ : state) {
+    const double t0 = now();
+    switch (op) {
+      case Op::fft: fftw_execute(p.fft_forward_plan); break;
+      case Op::trafo: plim_trafo(&p); break;
+      case Op::adjoint: plim_adjoint(&p); break;
+      case Op::precompute: plim_precompute_one_psi(&p); break;
+    }
+    elapsed += now() - t0;
+    benchmark::DoNotOptimize(p.f);
+    benchmark::DoNotOptimize(p.f_hat);
+  }
+  const double t = elapsed / static_cast<double>(state.iterations());
+  const double threads = omp_get_max_threads();
+  state.counters["threads"] = threads;
+  state.counters["ms_per_call"] = t * 1e3;
+  state.counters["ns_per_node"] = t / static_cast<double>(p.node_count) * 1e9;
+  if (op == Op::trafo || op == Op::adjoint)
+    state.counters["updates_per_s"] = b.points() / t / threads;
+  state.counters["fft_ratio"] = t / fft;
+}
+
+void register_all() {
+  const Config configs[] = {
+      {"1d_N2^20_m6", {1 << 20}, 1 << 21, 6, PRE_PSI},
+      {"1d_N2^20_m8", {1 << 20}, 1 << 21, 8, PRE_PSI},
+      {"2d_N512_m6", {512, 512}, 1000000, 6, PRE_PSI},
+      {"2d_N512_m6_full", {512, 512}, 1000000, 6, PRE_FULL_PSI},
+      {"3d_N64_m6", {64, 64, 64}, 1000000, 6, PRE_PSI},
+  };
+  const std::pair<Op, const char *> ops[] = {
+      {Op::fft, "fft"}, {Op::trafo, "trafo"}, {Op::adjoint, "adjoint"}, {Op::precompute, "precompute"}};
+  for (const Config &c : configs)
+    for (const auto &[op, name] : ops)
+      benchmark::RegisterBenchmark((c.name + "/" + name).c_str(),
+                                   [c, op = op](benchmark::State &s) { run(s, c, op); })
+          ->UseRealTime()
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(1.0);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  register_all();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
