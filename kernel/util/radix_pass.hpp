@@ -1,12 +1,13 @@
 // One counting pass of a stable radix sort with 9-bit digits, run by the
 // team of the enclosing parallel region. Each thread counts and scatters
 // the same contiguous chunk, so records with equal digits keep their order:
-// the prefix runs digit-major, thread-minor.
+// the prefix runs digit-major, thread-minor. The team is the one that
+// actually runs the region, so any team size the runtime gives is correct.
 #pragma once
 
-#include <cstdint>
-
 #include <omp.h>
+
+#include <cstdint>
 
 #include "plim.h"
 
@@ -15,6 +16,9 @@ namespace plim::radix {
 constexpr int kDigitBits = 9;
 constexpr std::int64_t kRadix = std::int64_t{1} << kDigitBits;
 constexpr std::int64_t kDigitMask = kRadix - 1;
+
+// Below this many records one thread is quicker than a team's barriers.
+constexpr std::int64_t kParallelMin = std::int64_t{1} << 14;
 
 // Records floor(n t / T) up to floor(n (t+1) / T) belong to thread t of T.
 inline std::int64_t chunk_begin(std::int64_t n, std::int64_t t, std::int64_t T) {
@@ -31,9 +35,12 @@ struct Counters {
 };
 
 // Must be called by every thread of the region. counts has T rows of
-// kRadix entries. Digit of a record: (key >> shift) & mask.
-inline void pass(std::int64_t n, const node_index_pair *src, node_index_pair *dst,
-                 int shift, std::int64_t mask, std::int64_t *counts) {
+// kRadix entries, one per thread. Digit of a record: (key >> shift) & mask.
+// Each thread forms its own scatter positions from all rows (digit-major,
+// thread-minor), so one pass needs only two barriers. If end is given, the
+// calling thread's copy receives the end of every bucket.
+inline void pass(std::int64_t n, const node_index_pair *src, node_index_pair *dst, int shift,
+                 std::int64_t mask, std::int64_t *counts, std::int64_t *end = nullptr) {
   const std::int64_t T = omp_get_num_threads();
   const std::int64_t t = omp_get_thread_num();
   const std::int64_t lo = chunk_begin(n, t, T), hi = chunk_begin(n, t + 1, T);
@@ -41,18 +48,33 @@ inline void pass(std::int64_t n, const node_index_pair *src, node_index_pair *ds
   for (std::int64_t d = 0; d < kRadix; ++d) row[d] = 0;
   for (std::int64_t i = lo; i < hi; ++i) ++row[(src[i].key >> shift) & mask];
 #pragma omp barrier
-#pragma omp single
-  {
-    std::int64_t sum = 0;
-    for (std::int64_t d = 0; d < kRadix; ++d)
-      for (std::int64_t r = 0; r < T; ++r) {
-        const std::int64_t c = counts[r * kRadix + d];
-        counts[r * kRadix + d] = sum;
-        sum += c;
-      }
+  std::int64_t next[kRadix];
+  std::int64_t sum = 0;
+  for (std::int64_t d = 0; d < kRadix; ++d) {
+    for (std::int64_t r = 0; r < T; ++r) {
+      if (r == t) next[d] = sum;
+      sum += counts[r * kRadix + d];
+    }
+    if (end) end[d] = sum;
   }
-  for (std::int64_t i = lo; i < hi; ++i) dst[row[(src[i].key >> shift) & mask]++] = src[i];
+  for (std::int64_t i = lo; i < hi; ++i) dst[next[(src[i].key >> shift) & mask]++] = src[i];
+    // The destination is complete, and no thread reads the rows any more.
 #pragma omp barrier
+}
+
+// The same pass on the calling thread alone, outside any team: next[d]
+// starts as the first place of bucket d and ends as its end.
+inline void serial_pass(std::int64_t n, const node_index_pair *src, node_index_pair *dst, int shift,
+                        std::int64_t mask, std::int64_t *next) {
+  for (std::int64_t d = 0; d < kRadix; ++d) next[d] = 0;
+  for (std::int64_t i = 0; i < n; ++i) ++next[(src[i].key >> shift) & mask];
+  std::int64_t sum = 0;
+  for (std::int64_t d = 0; d < kRadix; ++d) {
+    const std::int64_t c = next[d];
+    next[d] = sum;
+    sum += c;
+  }
+  for (std::int64_t i = 0; i < n; ++i) dst[next[(src[i].key >> shift) & mask]++] = src[i];
 }
 
 }  // namespace plim::radix

@@ -1,7 +1,6 @@
 // The parallel radix sorts against std::stable_sort, over sizes, key
 // widths, key distributions and thread settings.
 #include <gtest/gtest.h>
-
 #include <omp.h>
 
 #include <algorithm>
@@ -20,7 +19,8 @@ struct Variant {
   const char *name;
   SortFn sort;
 };
-const Variant kVariants[] = {{"lsdf", &plim_sort_node_indices_radix_lsdf}};
+const Variant kVariants[] = {{"lsdf", &plim_sort_node_indices_radix_lsdf},
+                             {"msdf", &plim_sort_node_indices_radix_msdf}};
 
 enum class Keys {
   uniform,       // every key in [0, 2^(rhigh+1))
@@ -44,8 +44,12 @@ std::vector<node_index_pair> make_records(std::int64_t n, std::int64_t rhigh, Ke
   for (std::int64_t i = 0; i < n; ++i) {
     std::int64_t key = 0;
     switch (kind) {
-      case Keys::uniform: key = any_key(); break;
-      case Keys::few_distinct: key = pool[gen() % pool.size()]; break;
+      case Keys::uniform:
+        key = any_key();
+        break;
+      case Keys::few_distinct:
+        key = pool[gen() % pool.size()];
+        break;
       case Keys::shared_top:
         key = static_cast<std::int64_t>((static_cast<std::uint64_t>(band_base) & ~low9) |
                                         (gen() & low9));
@@ -69,8 +73,9 @@ std::string sort_and_compare(SortFn sort, const std::vector<node_index_pair> &re
   std::vector<node_index_pair> keys0 = records, keys1(records.size(), {-77, -77});
   sort(n, keys0.data(), keys1.data(), rhigh);
   std::vector<node_index_pair> want = records;
-  std::stable_sort(want.begin(), want.end(),
-                   [](const node_index_pair &a, const node_index_pair &b) { return a.key < b.key; });
+  std::stable_sort(
+      want.begin(), want.end(),
+      [](const node_index_pair &a, const node_index_pair &b) { return a.key < b.key; });
   for (std::int64_t i = 0; i < n; ++i) {
     const auto &g = keys0[static_cast<std::size_t>(i)], &w = want[static_cast<std::size_t>(i)];
     if (g.key != w.key || g.node != w.node)
@@ -81,11 +86,11 @@ std::string sort_and_compare(SortFn sort, const std::vector<node_index_pair> &re
   return {};
 }
 
-const std::int64_t kSizes[] = {1, 2, 5, 100, 257, 1000, 4099, 100000};
+const std::int64_t kSizes[] = {1, 2, 5, 100, 257, 1000, 16384, 50000};
 const std::int64_t kWidths[] = {0, 3, 8, 9, 12, 17, 26, 35, 44, 62};
 
 // Restores the thread settings that a test changes.
-class RadixSort : public ::testing::Test {
+class RadixSort : public ::testing::TestWithParam<Variant> {
  protected:
   void SetUp() override {
     threads_ = omp_get_max_threads();
@@ -98,7 +103,8 @@ class RadixSort : public ::testing::Test {
     omp_set_max_active_levels(levels_);
   }
   // Every size, width and key distribution under the current thread setting.
-  void sort_table(const Variant &v) {
+  void sort_table() {
+    const Variant &v = GetParam();
     std::uint64_t seed = 1;
     for (std::int64_t rhigh : kWidths)
       for (std::int64_t n : kSizes)
@@ -115,28 +121,28 @@ class RadixSort : public ::testing::Test {
   int threads_ = 1, dynamic_ = 0, levels_ = 1;
 };
 
-TEST_F(RadixSort, MatchesStableSortForEveryTeamSize) {
-  for (const auto &v : kVariants)
-    for (int threads : {1, 2, 3, 8}) {
-      omp_set_num_threads(threads);
-      sort_table(v);
-    }
+TEST_P(RadixSort, MatchesStableSortForEveryTeamSize) {
+  for (int threads : {1, 2, 3, 8}) {
+    omp_set_num_threads(threads);
+    sort_table();
+  }
 }
 
-TEST_F(RadixSort, MatchesStableSortWithDynamicTeams) {
+TEST_P(RadixSort, MatchesStableSortWithDynamicTeams) {
   omp_set_dynamic(1);
   omp_set_num_threads(8);
-  for (const auto &v : kVariants) sort_table(v);
+  sort_table();
 }
 
 // More threads than the counters' stack buffer holds: the rows come from
 // the allocator and go back to it.
-TEST_F(RadixSort, LargeTeamsTakeTheirCountersFromTheAllocator) {
+TEST_P(RadixSort, LargeTeamsTakeTheirCountersFromTheAllocator) {
   omp_set_num_threads(20);
-  for (const auto &v : kVariants) {
+  {
+    const Variant &v = GetParam();
     plimtest::AllocCounter counter;
     for (std::int64_t rhigh : {8, 17, 35}) {
-      const auto records = make_records(30000, rhigh, Keys::uniform, 99);
+      const auto records = make_records(60000, rhigh, Keys::uniform, 99);
       EXPECT_EQ(sort_and_compare(v.sort, records, rhigh), "") << v.name << ", rhigh " << rhigh;
     }
     EXPECT_EQ(counter.outstanding(), 0) << v.name;
@@ -145,38 +151,39 @@ TEST_F(RadixSort, LargeTeamsTakeTheirCountersFromTheAllocator) {
 
 // Called from every thread of an enclosing region, with nesting off (the
 // inner team has one thread) and on (each inner team has three).
-TEST_F(RadixSort, WorksInsideAParallelRegion) {
-  for (const auto &v : kVariants)
-    for (int active_levels : {1, 2}) {
-      omp_set_max_active_levels(active_levels);
-      std::vector<std::string> faults(4);
+TEST_P(RadixSort, WorksInsideAParallelRegion) {
+  const Variant &v = GetParam();
+  for (int active_levels : {1, 2}) {
+    omp_set_max_active_levels(active_levels);
+    std::vector<std::string> faults(4);
 #pragma omp parallel num_threads(4)
-      {
-        omp_set_num_threads(3);
-        const int t = omp_get_thread_num();
-        const std::int64_t rhigh = 20 + 7 * t;
-        const auto records = make_records(20000 + 1000 * t, rhigh, Keys::few_distinct, 7 + t);
-        faults[static_cast<std::size_t>(t)] = sort_and_compare(v.sort, records, rhigh);
-      }
-      for (const auto &f : faults) EXPECT_EQ(f, "") << v.name << ", levels " << active_levels;
+    {
+      omp_set_num_threads(3);
+      const int t = omp_get_thread_num();
+      const std::int64_t rhigh = 20 + 7 * t;
+      const auto records = make_records(40000 + 1000 * t, rhigh, Keys::few_distinct, 7 + t);
+      faults[static_cast<std::size_t>(t)] = sort_and_compare(v.sort, records, rhigh);
     }
+    for (const auto &f : faults) EXPECT_EQ(f, "") << v.name << ", levels " << active_levels;
+  }
 }
 
-TEST_F(RadixSort, NoRecordsTouchesNothing) {
-  for (const auto &v : kVariants)
-    for (std::int64_t rhigh : {-1, 0, 8, 17, 62}) {
-      node_index_pair a = {5, 6}, b = {7, 8};
-      v.sort(0, &a, &b, rhigh);
-      EXPECT_EQ(a.key, 5);
-      EXPECT_EQ(a.node, 6);
-      EXPECT_EQ(b.key, 7);
-      EXPECT_EQ(b.node, 8);
-    }
+TEST_P(RadixSort, NoRecordsTouchesNothing) {
+  const Variant &v = GetParam();
+  for (std::int64_t rhigh : {-1, 0, 8, 17, 62}) {
+    node_index_pair a = {5, 6}, b = {7, 8};
+    v.sort(0, &a, &b, rhigh);
+    EXPECT_EQ(a.key, 5);
+    EXPECT_EQ(a.node, 6);
+    EXPECT_EQ(b.key, 7);
+    EXPECT_EQ(b.node, 8);
+  }
 }
 
 // No key bit to look at: the records stay as they are, whatever the keys.
-TEST_F(RadixSort, NegativeTopBitLeavesTheRecords) {
-  for (const auto &v : kVariants) {
+TEST_P(RadixSort, NegativeTopBitLeavesTheRecords) {
+  {
+    const Variant &v = GetParam();
     const auto records = make_records(1000, 40, Keys::uniform, 3);
     auto keys0 = records;
     std::vector<node_index_pair> keys1(records.size());
@@ -187,5 +194,10 @@ TEST_F(RadixSort, NegativeTopBitLeavesTheRecords) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, RadixSort, ::testing::ValuesIn(kVariants),
+                         [](const ::testing::TestParamInfo<Variant> &info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
