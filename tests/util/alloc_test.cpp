@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "plim.h"
 #include "support/support.hpp"
@@ -89,6 +90,20 @@ TEST(Die, StandardStreamsAreFlushedOnExit) {
   EXPECT_EQ(r.out, "buffered");
 }
 
+// Drops the sanitizer's own notice of a failed allocation ("==pid==WARNING:
+// ..."), which it writes to stderr before returning null.
+std::string without_sanitizer_notes(const std::string &err) {
+  std::string kept;
+  std::size_t begin = 0;
+  while (begin < err.size()) {
+    std::size_t end = err.find('\n', begin);
+    end = end == std::string::npos ? err.size() : end + 1;
+    if (err.compare(begin, 2, "==") != 0) kept.append(err, begin, end - begin);
+    begin = end;
+  }
+  return kept;
+}
+
 // A request no allocator can serve (the sanitizer build runs with
 // allocator_may_return_null=1, so it fails with null there too).
 TEST(Die, ExhaustedAllocatorEndsTheProcessThroughTheHook) {
@@ -99,7 +114,7 @@ TEST(Die, ExhaustedAllocatorEndsTheProcessThroughTheHook) {
   });
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "[hook 1: plim_malloc: out of memory\n]");
+  EXPECT_EQ(without_sanitizer_notes(r.err), "[hook 1: plim_malloc: out of memory\n]");
   EXPECT_EQ(r.out, "");
 }
 
@@ -107,7 +122,7 @@ TEST(Die, ExhaustedAllocatorWithoutHookExitsSilently) {
   const auto r = run_in_child([] { plim_malloc(SIZE_MAX / 2); });
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(without_sanitizer_notes(r.err), "");
 }
 
 TEST(Assertion, FlushesStdoutWritesTheMessageAndAborts) {
