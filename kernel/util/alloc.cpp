@@ -1,9 +1,9 @@
 // Allocation through replaceable hooks, the fatal-error path and the
 // assertion path.
+#include <fftw3.h>
+
 #include <cstdio>
 #include <cstdlib>
-
-#include <fftw3.h>
 
 #include "util/util.hpp"
 

@@ -21,14 +21,12 @@ double jackson2(double N, double k) {
 
 double jackson4(double N, double k) {
   const double n = (N * 0.5 + 3.0) * 0.25;
-  const double t =
-      1.0 / (2416.0 * pw(n, 7) + 1120.0 * pw(n, 5) + 784.0 * pw(n, 3) + 720.0 * n);
+  const double t = 1.0 / (2416.0 * pw(n, 7) + 1120.0 * pw(n, 5) + 784.0 * pw(n, 3) + 720.0 * n);
   const double q = k / n;
   if (q < 1.0)
     return 1.0 + t * (35.0 * pw(k, 7) - 140.0 * n * pw(k, 6) - 490.0 * pw(k, 5) +
                       (560.0 * pw(n, 3) + 1400.0 * n) * pw(k, 4) + 1715.0 * pw(k, 3) -
-                      (1680.0 * pw(n, 5) + 2240.0 * pw(n, 3) + 2940.0 * n) * pw(k, 2) -
-                      1260.0 * k);
+                      (1680.0 * pw(n, 5) + 2240.0 * pw(n, 3) + 2940.0 * n) * pw(k, 2) - 1260.0 * k);
   if (q < 2.0)
     return t * (-21.0 * pw(k, 7) + 252.0 * n * pw(k, 6) + (294.0 - 1176.0 * pw(n, 2)) * pw(k, 5) +
                 2520.0 * (pw(n, 3) - n) * pw(k, 4) +

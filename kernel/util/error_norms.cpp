@@ -14,9 +14,7 @@ namespace {
 struct RealElements {
   using value = double;
   static double modulus(const double &a) { return std::fabs(a); }
-  static double modulus_of_difference(const double &a, const double &b) {
-    return std::fabs(a - b);
-  }
+  static double modulus_of_difference(const double &a, const double &b) { return std::fabs(a - b); }
   static double square(const double &a) { return a * a; }
   static double square_of_difference(const double &a, const double &b) {
     const double d = a - b;
@@ -94,8 +92,8 @@ double plim_error_l_infty_complex(fftw_complex *x, fftw_complex *y, int64_t n) {
 double plim_error_l_infty_double(const double *x, const double *y, int64_t n) {
   return plim::error_l_infty<plim::RealElements>(x, y, n);
 }
-double plim_error_l_infty_1_complex(fftw_complex *x, fftw_complex *y, int64_t n,
-                                    fftw_complex *z, int64_t m) {
+double plim_error_l_infty_1_complex(fftw_complex *x, fftw_complex *y, int64_t n, fftw_complex *z,
+                                    int64_t m) {
   return plim::error_l_infty_1<plim::ComplexElements>(x, y, n, z, m);
 }
 double plim_error_l_infty_1_double(const double *x, const double *y, int64_t n, const double *z,

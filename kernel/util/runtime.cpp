@@ -1,9 +1,9 @@
 // Run-time queries: thread count, wall clock, tick conversion, and the
 // machine constants of double arithmetic.
+#include <omp.h>
+
 #include <ctime>
 #include <mutex>
-
-#include <omp.h>
 
 #include "util/util.hpp"
 
@@ -55,16 +55,26 @@ double float_property(int code) {
   static MachineConstants constants;
   std::call_once(once, [] { constants = compute_constants(); });
   switch (code) {
-    case PLIM_FP_SAFE_MIN: return constants.sfmin;
-    case PLIM_FP_BASE: return 2.0;
-    case PLIM_FP_PRECISION: return 4.440892098500626e-16;
-    case PLIM_FP_MANT_DIG: return 53.0;
-    case PLIM_FP_ROUNDING: return 0.0;
-    case PLIM_FP_EXP_MIN: return -1021.0;
-    case PLIM_FP_VALUE_MIN: return constants.rmin;
-    case PLIM_FP_EXP_MAX: return 1024.0;
-    case PLIM_FP_VALUE_MAX: return constants.rmax;
-    default: PLIM_ASSERT(0);
+    case PLIM_FP_SAFE_MIN:
+      return constants.sfmin;
+    case PLIM_FP_BASE:
+      return 2.0;
+    case PLIM_FP_PRECISION:
+      return 4.440892098500626e-16;
+    case PLIM_FP_MANT_DIG:
+      return 53.0;
+    case PLIM_FP_ROUNDING:
+      return 0.0;
+    case PLIM_FP_EXP_MIN:
+      return -1021.0;
+    case PLIM_FP_VALUE_MIN:
+      return constants.rmin;
+    case PLIM_FP_EXP_MAX:
+      return 1024.0;
+    case PLIM_FP_VALUE_MAX:
+      return constants.rmax;
+    default:
+      PLIM_ASSERT(0);
   }
   return 0.0;
 }

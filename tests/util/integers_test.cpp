@@ -13,9 +13,19 @@ constexpr std::int64_t kMax = INT64_MAX;
 TEST(Log2i, FloorOfTheBinaryLogarithm) {
   struct Case {
     std::int64_t m, expected;
-  } cases[] = {{1, 0},   {2, 1},          {3, 1},           {4, 2},        {1023, 9},
-               {1024, 10}, {1025, 10},    {kMax, 62},       {0, -1},       {-1, -1},
-               {-1024, -1}, {INT64_MIN, -1}, {std::int64_t{1} << 62, 62}};
+  } cases[] = {{1, 0},
+               {2, 1},
+               {3, 1},
+               {4, 2},
+               {1023, 9},
+               {1024, 10},
+               {1025, 10},
+               {kMax, 62},
+               {0, -1},
+               {-1, -1},
+               {-1024, -1},
+               {INT64_MIN, -1},
+               {std::int64_t{1} << 62, 62}};
   for (const auto &c : cases) EXPECT_EQ(plim_log2i(c.m), c.expected) << "m = " << c.m;
   // Every table entry: both ends of each octave [2^k, 2^(k+1) - 1].
   for (int k = 0; k < 63; ++k) {
@@ -45,9 +55,17 @@ TEST(NextPowerOf2, LeastPowerOfTwoNotBelow) {
 TEST(NextPowerOf2Exp, PowerAndExponent) {
   struct Case {
     std::int64_t N, N2, t;
-  } cases[] = {{0, 1, 0},        {1, 1, 0},     {2, 2, 1},          {3, 4, 2},
-               {6, 8, 3},        {8, 8, 3},     {9, 16, 4},         {1000, 1024, 10},
-               {1024, 1024, 10}, {1 << 30, 1 << 30, 30}, {(1 << 30) - 1, 1 << 30, 30}};
+  } cases[] = {{0, 1, 0},
+               {1, 1, 0},
+               {2, 2, 1},
+               {3, 4, 2},
+               {6, 8, 3},
+               {8, 8, 3},
+               {9, 16, 4},
+               {1000, 1024, 10},
+               {1024, 1024, 10},
+               {1 << 30, 1 << 30, 30},
+               {(1 << 30) - 1, 1 << 30, 30}};
   for (const auto &c : cases) {
     std::int64_t N2 = -7, t = -7;
     plim_next_power_of_2_exp(c.N, &N2, &t);

@@ -1,6 +1,5 @@
 // Machine constants, thread count, timing, version and window name.
 #include <gtest/gtest.h>
-
 #include <omp.h>
 
 #include <cfloat>
@@ -29,7 +28,7 @@ TEST(FloatProperty, ValuesOfEveryCode) {
     int code;
     std::uint64_t pattern;
   } cases[] = {
-      {PLIM_FP_SAFE_MIN, 0x0010000000000000ULL},   // 2^-1022
+      {PLIM_FP_SAFE_MIN, 0x0010000000000000ULL},  // 2^-1022
       {PLIM_FP_BASE, bits(2.0)},
       {PLIM_FP_PRECISION, 0x3CC0000000000000ULL},  // 2^-51, not DBL_EPSILON
       {PLIM_FP_MANT_DIG, bits(53.0)},
