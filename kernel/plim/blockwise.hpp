@@ -74,13 +74,13 @@ inline Block this_thread_block(const plim_plan &p) {
 // Nodes whose keys lie in lower..upper, in ascending key order: the start
 // is the first position whose key is not below lower (or the last one).
 struct NoLookahead {
-  void operator()(int64_t) const {}
+  PLIM_INLINE void operator()(int64_t) const {}
 };
 
 // ahead(j) is told the node kPrefetchAhead positions further on, so that
 // its data can be fetched before it is needed.
 template <class Fn, class Ahead = NoLookahead>
-inline void for_each_node_in_keys(const node_index_pair *ni, int64_t M, int64_t lower,
+PLIM_INLINE void for_each_node_in_keys(const node_index_pair *ni, int64_t M, int64_t lower,
                                   int64_t upper, Fn &&fn, Ahead &&ahead = Ahead{}) {
   if (M <= 0 || lower < 0) return;
   int64_t pos = 0;
@@ -103,7 +103,7 @@ inline void for_each_node_in_keys(const node_index_pair *ni, int64_t M, int64_t 
 
 // The blockwise node walk: range A, then range B.
 template <class Fn, class Ahead = NoLookahead>
-inline void for_each_node_of_block(const Block &bl, const node_index_pair *ni, int64_t M,
+PLIM_INLINE void for_each_node_of_block(const Block &bl, const node_index_pair *ni, int64_t M,
                                    Fn &&fn, Ahead &&ahead = Ahead{}) {
   for_each_node_in_keys(ni, M, bl.a_lower, bl.a_upper, fn, ahead);
   for_each_node_in_keys(ni, M, bl.b_lower, bl.b_upper, fn, ahead);
@@ -113,24 +113,21 @@ inline void for_each_node_of_block(const Block &bl, const node_index_pair *ni, i
 template <int D, int W, class Source>
 void spread_blockwise(plim_plan &p, const Source &src) {
   const int64_t M = p.node_count;
-  fftw_complex *g = p.g;
-  const fftw_complex *f = p.f;
   const node_index_pair *ni = p.node_indices;
 #pragma omp parallel
   {
     const Block bl = this_thread_block(p);
     Scratch scratch(p.d, 2 * p.m + 2);
-    NodeWindow<D> nw = make_window<D>(p, scratch);
+    NodeWindow<D> nw = make_window<D>(p, &scratch);
     for_each_node_of_block(
         bl, ni, M,
-        [&](int64_t j) {
-          set_window(nw, src, p.x, j, p.m, scratch.values());
-          SpreadOp<W, false> op{g, f[j][0], f[j][1]};
-          walk(nw, bl.first_row, bl.last_row, op);
+        [&](int64_t j) PLIM_INLINE_LAMBDA {
+          spread_node<D, W, false>(p, src, nw, scratch.values(), scratch.doubled(), j,
+                                   bl.first_row, bl.last_row);
         },
-        [&](int64_t j) {
+        [&](int64_t j) PLIM_INLINE_LAMBDA {
           prefetch_node(src, p.x, nw.d, j);
-          __builtin_prefetch(f + j);
+          __builtin_prefetch(p.f + j);
         });
   }
 }
@@ -149,7 +146,7 @@ inline void spread_full_table_blockwise(plim_plan &p) {
     const Block bl = this_thread_block(p);
     const int64_t rest = row_length(p);
     const int64_t lo = rest * bl.first_row, hi = rest * (bl.last_row + 1);
-    for_each_node_of_block(bl, ni, M, [&](int64_t j) {
+    for_each_node_of_block(bl, ni, M, [&](int64_t j) PLIM_INLINE_LAMBDA {
       const double *v = p.psi + j * L;
       const int64_t *q = p.psi_grid_index + j * L;
       for (int64_t k = 0; k < W; ++k) {

@@ -28,7 +28,7 @@ inline NodeOrder node_order(const plim_plan &p) {
 // are read at random: each loop fetches them this many nodes ahead, and in
 // one dimension (where the grid itself is read at random when the nodes
 // are not sorted) the grid window half as far ahead.
-constexpr int64_t kPrefetchAhead = 16;
+constexpr int64_t kPrefetchAhead = 64;
 
 template <class Source>
 PLIM_INLINE void prefetch_node(const Source &src, const double *x, int64_t d, int64_t j) {
@@ -52,6 +52,7 @@ template <int W, class Body>
 PLIM_INLINE void for_row(int64_t count, Body &&body) {
   if constexpr (W > 0) {
     if (count == W) {
+#pragma GCC unroll 18
       for (int64_t l = 0; l < W; ++l) body(l);
       return;
     }
@@ -59,17 +60,17 @@ PLIM_INLINE void for_row(int64_t count, Body &&body) {
   for (int64_t l = 0; l < count; ++l) body(l);
 }
 
-// A node window whose general-dimension arrays live in the scratch.
+// A node window; the general dimension keeps its arrays in the scratch.
 template <int D>
-inline NodeWindow<D> make_window(const plim_plan &p, const Scratch &s) {
+inline NodeWindow<D> make_window(const plim_plan &p, const Scratch *s) {
   NodeWindow<D> nw;
   nw.d = D > 0 ? D : p.d;
   nw.width = 2 * p.m + 2;
   nw.n = p.n;
   if constexpr (D == 0) {
-    nw.start = s.runs();
-    nw.first = s.runs() + nw.d;
-    nw.w = s.rows();
+    nw.start = s->runs();
+    nw.first = s->runs() + nw.d;
+    nw.w = s->rows();
   }
   return nw;
 }

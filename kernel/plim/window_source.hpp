@@ -15,6 +15,7 @@
 
 #include "plim.h"
 #include "plim/window.hpp"
+#include "plim/window_runs.hpp"
 
 namespace plim::fast {
 
@@ -29,8 +30,10 @@ struct TableSource {
     return psi + (j * d + t) * width;
   }
   // The rows of a node are read in node order, not in the sorted order in
-  // which the nodes are visited: fetch them ahead.
-  void prefetch(int64_t j) const {
+  // which the nodes are visited: fetch them ahead. (Forced inline: a call
+  // of a function that only prefetches counts as free of effects and would
+  // be dropped.)
+  PLIM_INLINE void prefetch(int64_t j) const {
     const char *a = reinterpret_cast<const char *>(psi + j * d * width);
     const int64_t bytes = d * width * static_cast<int64_t>(sizeof(double));
     for (int64_t o = 0; o < bytes; o += 64) __builtin_prefetch(a + o);
@@ -48,7 +51,7 @@ struct EvalSource {
     window::evaluate(w, x, u, n[t], m, b[t]);
     return w;
   }
-  void prefetch(int64_t) const {}
+  PLIM_INLINE void prefetch(int64_t) const {}
 };
 
 // PRE_LIN_PSI: linear interpolation in a table of K+1 samples per
@@ -70,7 +73,7 @@ struct LinSource {
     window::interpolate(w, psi + t * (K + 1), yy, ps, K, m);
     return w;
   }
-  void prefetch(int64_t) const {}
+  PLIM_INLINE void prefetch(int64_t) const {}
 };
 
 // Whether a source computes its values into the scratch.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "plim/blockwise.hpp"
@@ -184,6 +185,16 @@ struct SmallGrid {
     }
     return nw;
   }
+  // The per-node addition of the library, rows of dimension 0 clipped.
+  template <class Atomic>
+  void spread(double *grid, const Node &nd, int64_t lo, int64_t hi, Atomic) const {
+    auto nw = window(nd);
+    std::vector<double> doubled(2 * width());
+    plim::fast::double_last(nw, doubled.data());
+    plim::fast::SpreadOp<0, Atomic::value> op{grid, nw.w[D - 1], doubled.data(),
+                                              plim::fast::Pair{nd.fr, nd.fi}};
+    plim::fast::walk(nw, lo, hi, op);
+  }
   // The naive form: every window point by its multi-index, modulo n.
   std::vector<double> naive() const {
     std::vector<double> g(2 * grid_size(), 0.0);
@@ -204,18 +215,14 @@ struct SmallGrid {
   }
   std::vector<double> atomic() const {
     std::vector<double> g(2 * grid_size(), 0.0);
-    auto *grid = reinterpret_cast<fftw_complex *>(g.data());
-    for (const Node &nd : nodes) {
-      auto nw = window(nd);
-      plim::fast::SpreadOp<0, true> op{grid, nd.fr, nd.fi};
-      plim::fast::walk(nw, 0, n[0] - 1, op);
-    }
+    double *grid = g.data();
+    for (const Node &nd : nodes) spread(grid, nd, 0, n[0] - 1, std::true_type{});
     return g;
   }
   // Every thread of a team of T in turn, each over its own block.
   std::vector<double> blockwise(int64_t T) const {
     std::vector<double> g(2 * grid_size(), 0.0);
-    auto *grid = reinterpret_cast<fftw_complex *>(g.data());
+    double *grid = g.data();
     std::vector<node_index_pair> ni;
     for (std::size_t j = 0; j < nodes.size(); ++j) ni.push_back({key(nodes[j]), int64_t(j)});
     std::stable_sort(ni.begin(), ni.end(),
@@ -224,9 +231,7 @@ struct SmallGrid {
     for (int64_t i = 0; i < T; ++i) {
       const Block bl = block_partition(n[0], rest, m, T, i);
       plim::fast::for_each_node_of_block(bl, ni.data(), int64_t(ni.size()), [&](int64_t j) {
-        auto nw = window(nodes[j]);
-        plim::fast::SpreadOp<0, false> op{grid, nodes[j].fr, nodes[j].fi};
-        plim::fast::walk(nw, bl.first_row, bl.last_row, op);
+        spread(grid, nodes[j], bl.first_row, bl.last_row, std::false_type{});
       });
     }
     return g;
@@ -278,7 +283,6 @@ TEST(PerNodeAdditions, ThreeDimensions) {
 TEST(PerNodeAdditions, GeneralDimensionWalksLikeTheFixedOne) {
   const SmallGrid<3> s = random_setup<3>({8, 6, 7}, 1, 10, 6);
   std::vector<double> g(2 * s.grid_size(), 0.0);
-  auto *grid = reinterpret_cast<fftw_complex *>(g.data());
   for (const auto &nd : s.nodes) {
     auto fixed = s.window(nd);
     std::array<int64_t, 6> runs{};
@@ -295,7 +299,10 @@ TEST(PerNodeAdditions, GeneralDimensionWalksLikeTheFixedOne) {
       nw.first[t] = fixed.first[t];
       nw.w[t] = fixed.w[t];
     }
-    plim::fast::SpreadOp<0, false> op{grid, nd.fr, nd.fi};
+    std::vector<double> doubled(2 * s.width());
+    plim::fast::double_last(nw, doubled.data());
+    plim::fast::SpreadOp<0, false> op{g.data(), nw.w[2], doubled.data(),
+                                      plim::fast::Pair{nd.fr, nd.fi}};
     plim::fast::walk(nw, 0, s.n[0] - 1, op);
   }
   EXPECT_EQ(g, s.naive());
@@ -306,10 +313,12 @@ TEST(PerNodeAdditions, GatherSumsTheWindowInWindowOrder) {
   std::vector<double> g(2 * s.grid_size());
   std::mt19937_64 gen(9);
   for (double &v : g) v = std::uniform_real_distribution<double>(-1, 1)(gen);
-  const auto *grid = reinterpret_cast<const fftw_complex *>(g.data());
   for (const auto &nd : s.nodes) {
     auto nw = s.window(nd);
-    plim::fast::GatherOp<6> op{grid};
+    std::vector<double> doubled(2 * s.width());
+    std::vector<int64_t> col(s.width());
+    plim::fast::prepare_last(nw, doubled.data(), col.data());
+    plim::fast::RowGather op{g.data(), nw.w[1], doubled.data(), col.data(), s.width()};
     plim::fast::walk(nw, 0, s.n[0] - 1, op);
     double re = 0.0, im = 0.0;
     for (int64_t l0 = 0; l0 < s.width(); ++l0) {
@@ -320,8 +329,8 @@ TEST(PerNodeAdditions, GatherSumsTheWindowInWindowOrder) {
         im += v * g[2 * q + 1];
       }
     }
-    EXPECT_EQ(op.re, re);
-    EXPECT_EQ(op.im, im);
+    EXPECT_EQ(op.sum[0][0], re);
+    EXPECT_EQ(op.sum[0][1], im);
   }
 }
 
