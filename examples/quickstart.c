@@ -1,12 +1,95 @@
-/* Quickstart: what this build of plim is. */
+/* Quickstart: the life of one plan, a one-dimensional transform with the
+ * default settings, checked against the exact sums.
+ *
+ *   quickstart [N]     bandwidth N (even, default 4096), M = 2N nodes
+ *
+ * Set up, write random nodes, precompute the window, then run the fast
+ * transform and its adjoint beside the direct sums and print the times and
+ * the relative l2 errors. The first call of each also starts the thread
+ * teams, so the times are those of a second call. Plain C99; links only
+ * libplim. */
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "plim.h"
 
-int main(void) {
+static void copy(fftw_complex *to, fftw_complex *from, int64_t n) {
+  int64_t i;
+  for (i = 0; i < n; ++i) {
+    to[i][0] = from[i][0];
+    to[i][1] = from[i][1];
+  }
+}
+
+int main(int argc, char **argv) {
+  int N = 4096, M;
+  plim_plan p;
+  const char *problem;
+  fftw_complex *fast;
+  double t0, t_pre, t_fast, t_direct, t_fast_adj, t_direct_adj, e_trafo, e_adjoint;
   unsigned major, minor, patch;
+
+  if (argc > 1) {
+    char *end;
+    long v = strtol(argv[1], &end, 10);
+    if (*end != '\0' || v < 2 || v > (1L << 24) || v % 2 != 0) {
+      fprintf(stderr, "usage: %s [N]   (N even, 2 .. 2^24)\n", argv[0]);
+      return 2;
+    }
+    N = (int)v;
+  }
+  M = 2 * N;
+
+  /* Set up: sizes, default flags, window table, FFT plans. */
+  plim_init_1d(&p, N, M);
+
+  /* Nodes in [-0.5, 0.5), then the window values of every node. */
+  plim_vrand_shifted_unit_double(p.x, p.node_count);
+  problem = plim_check(&p);
+  if (problem) {
+    fprintf(stderr, "plan rejected: %s\n", problem);
+    plim_finalize(&p);
+    return 1;
+  }
+  t0 = plim_clock_gettime_seconds();
+  plim_precompute_one_psi(&p);
+  t_pre = plim_clock_gettime_seconds() - t0;
+
+  fast = (fftw_complex *)plim_malloc((size_t)M * sizeof(fftw_complex));
+
+  /* Transform: samples f from coefficients f_hat, fast and exact. */
+  plim_vrand_unit_complex(p.f_hat, p.coefficient_count);
+  plim_trafo(&p);
+  t0 = plim_clock_gettime_seconds();
+  plim_trafo(&p);
+  t_fast = plim_clock_gettime_seconds() - t0;
+  copy(fast, p.f, p.node_count);
+  t0 = plim_clock_gettime_seconds();
+  plim_trafo_direct(&p);
+  t_direct = plim_clock_gettime_seconds() - t0;
+  e_trafo = plim_error_l_2_complex(p.f, fast, p.node_count);
+
+  /* Adjoint: coefficients f_hat from samples f, fast and exact. */
+  plim_vrand_unit_complex(p.f, p.node_count);
+  plim_adjoint(&p);
+  t0 = plim_clock_gettime_seconds();
+  plim_adjoint(&p);
+  t_fast_adj = plim_clock_gettime_seconds() - t0;
+  copy(fast, p.f_hat, p.coefficient_count);
+  t0 = plim_clock_gettime_seconds();
+  plim_adjoint_direct(&p);
+  t_direct_adj = plim_clock_gettime_seconds() - t0;
+  e_adjoint = plim_error_l_2_complex(p.f_hat, fast, p.coefficient_count);
+
   plim_get_version(&major, &minor, &patch);
-  printf("plim %u.%u.%u, window %s\n", major, minor, patch,
-         plim_get_window_name());
+  printf("plim %u.%u.%u: N = %d, M = %d, n = %lld, m = %lld, %lld threads\n", major, minor,
+         patch, N, M, (long long)p.n[0], (long long)p.m, (long long)plim_get_num_threads());
+  printf("             fast (s)   direct (s)   rel. l2 error\n");
+  printf("precompute   %.3e\n", t_pre);
+  printf("trafo        %.3e  %.3e    %.2e\n", t_fast, t_direct, e_trafo);
+  printf("adjoint      %.3e  %.3e    %.2e\n", t_fast_adj, t_direct_adj, e_adjoint);
+
+  plim_free(fast);
+  plim_finalize(&p);
   return 0;
 }
