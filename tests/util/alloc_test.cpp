@@ -4,8 +4,11 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "plim.h"
 #include "support/support.hpp"
@@ -104,25 +107,40 @@ std::string without_sanitizer_notes(const std::string &err) {
   return kept;
 }
 
-// A request no allocator can serve (the sanitizer build runs with
-// allocator_may_return_null=1, so it fails with null there too).
+// A request no allocator can serve. These run as a re-run of this binary
+// whose environment lets the sanitizer's allocator fail with null, as the
+// C runtime's does, instead of reporting an error.
+TEST(DieChild, ExhaustedAllocator) {
+  if (!plimtest::is_child_run()) GTEST_SKIP() << "runs as a child of Die tests";
+  if (std::getenv("PLIMTEST_DIE_HOOK")) plim_die_hook = &counting_die_hook;
+  std::fflush(stdout);
+  void *p = plim_malloc(SIZE_MAX / 2);
+  std::fprintf(stderr, "returned %p\n", p);  // must not be reached
+}
+
+plimtest::ChildResult exhaust_allocator(bool with_hook) {
+  const char *asan = std::getenv("ASAN_OPTIONS");
+  std::vector<std::pair<std::string, std::string>> vars = {
+      {"ASAN_OPTIONS", std::string(asan && *asan ? asan : "") + (asan && *asan ? ":" : "") +
+                           "allocator_may_return_null=1"}};
+  if (with_hook) vars.emplace_back("PLIMTEST_DIE_HOOK", "1");
+  return plimtest::run_self("DieChild.ExhaustedAllocator", vars);
+}
+
 TEST(Die, ExhaustedAllocatorEndsTheProcessThroughTheHook) {
-  const auto r = run_in_child([] {
-    plim_die_hook = &counting_die_hook;
-    void *p = plim_malloc(SIZE_MAX / 2);
-    std::printf("returned %p\n", p);  // must not be reached
-  });
+  const auto r = exhaust_allocator(true);
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(without_sanitizer_notes(r.err), "[hook 1: plim_malloc: out of memory\n]");
-  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.out.find("[ RUN      ] DieChild.ExhaustedAllocator"), std::string::npos) << r.out;
 }
 
 TEST(Die, ExhaustedAllocatorWithoutHookExitsSilently) {
-  const auto r = run_in_child([] { plim_malloc(SIZE_MAX / 2); });
+  const auto r = exhaust_allocator(false);
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(without_sanitizer_notes(r.err), "");
+  EXPECT_NE(r.out.find("[ RUN      ] DieChild.ExhaustedAllocator"), std::string::npos) << r.out;
 }
 
 TEST(Assertion, FlushesStdoutWritesTheMessageAndAborts) {
