@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "plim.h"
 
@@ -16,9 +17,13 @@ void release(void *p);
 [[noreturn]] void die(const char *msg);
 [[noreturn]] void assertion_failed(const char *expr, int line, const char *file);
 
+// count elements of T; a count whose byte size overflows asks for SIZE_MAX
+// bytes, which no allocator serves, instead of a wrapped-around small block.
 template <class T>
 inline T *alloc_array(std::int64_t count) {
-  return static_cast<T *>(alloc(sizeof(T) * static_cast<std::size_t>(count > 0 ? count : 0)));
+  const std::size_t c = static_cast<std::size_t>(count > 0 ? count : 0);
+  const std::size_t bytes = c > SIZE_MAX / sizeof(T) ? SIZE_MAX : c * sizeof(T);
+  return static_cast<T *>(alloc(bytes));
 }
 
 // Fires in every build type.
