@@ -110,23 +110,19 @@ PLIM_INLINE void for_each_node_of_block(const Block &bl, const node_index_pair *
 }
 
 // Blockwise B^T for every node, window values from src.
-template <int D, int W, class Source>
+template <int D, class Source>
 void spread_blockwise(plim_plan &p, const Source &src) {
   const int64_t M = p.node_count;
   const node_index_pair *ni = p.node_indices;
 #pragma omp parallel
   {
     const Block bl = this_thread_block(p);
-    Scratch scratch(p.d, 2 * p.m + 2);
-    NodeWindow<D> nw = make_window<D>(p, &scratch);
+    Spreader<D, false> spreader(p);
     for_each_node_of_block(
         bl, ni, M,
+        [&](int64_t j) PLIM_INLINE_LAMBDA { spreader.node(p, src, j, bl.first_row, bl.last_row); },
         [&](int64_t j) PLIM_INLINE_LAMBDA {
-          spread_node<D, W, false>(p, src, nw, scratch.values(), scratch.doubled(), j,
-                                   bl.first_row, bl.last_row);
-        },
-        [&](int64_t j) PLIM_INLINE_LAMBDA {
-          prefetch_node(src, p.x, nw.d, j);
+          prefetch_node(src, p.x, spreader.nw.d, j);
           __builtin_prefetch(p.f + j);
         });
   }

@@ -3,8 +3,8 @@
 //   transform  D, forward FFT, B       (deconvolve, gather)
 //   adjoint    B^T, backward FFT, D^T  (spread, deconvolve)
 // The window strategy is chosen once per call, outside the node loops, and
-// so is the window width 2m+2 for the common cut-offs m = 2 .. 8, which
-// gives the innermost loops a trip count known at compile time.
+// so is the row kernel of the window width 2m+2 (row_kernels.hpp), whose
+// innermost loop has a trip count known at compile time for m = 2 .. 8.
 #pragma once
 
 #include <cstdint>
@@ -20,24 +20,6 @@
 #include "plim/window_source.hpp"
 
 namespace plim::fast {
-
-template <int W>
-using Width = std::integral_constant<int, W>;
-
-// fn(Width<2m+2>) for m = 2 .. 8, fn(Width<0>) (width at run time) else.
-template <class Fn>
-inline void with_width(int64_t m, Fn &&fn) {
-  switch (m) {
-    case 2: return fn(Width<6>{});
-    case 3: return fn(Width<8>{});
-    case 4: return fn(Width<10>{});
-    case 5: return fn(Width<12>{});
-    case 6: return fn(Width<14>{});
-    case 7: return fn(Width<16>{});
-    case 8: return fn(Width<18>{});
-    default: return fn(Width<0>{});
-  }
-}
 
 // The strategies without a node-dependent table sort the current nodes
 // afresh at every call; the others use the order their precomputation left.
@@ -57,24 +39,12 @@ inline void with_source(const plim_plan &p, std::uint32_t strategy, Fn &&fn) {
     fn(EvalSource(p));  // PRE_FG_PSI, FG_PSI and the evaluated window
 }
 
-template <int D, class Fn>
-inline void with_source_and_width(const plim_plan &p, std::uint32_t strategy, Fn &&fn) {
-  with_source<D>(p, strategy, [&](const auto &src) {
-    if constexpr (D == 0)
-      fn(src, Width<0>{});
-    else
-      with_width(p.m, [&](auto W) { fn(src, W); });
-  });
-}
-
 template <int D>
 void convolve(plim_plan &p) {
   const std::uint32_t strategy = core::window_strategy(p.flags);
   if (strategy == PRE_FULL_PSI) return gather_full_table(p);
   sort_if_needed(p, strategy);
-  with_source_and_width<D>(p, strategy, [&](const auto &src, auto W) {
-    gather<D, decltype(W)::value>(p, src);
-  });
+  with_source<D>(p, strategy, [&](const auto &src) { gather<D>(p, src); });
 }
 
 // Blockwise spreading needs the sorted node order; without it every
@@ -91,11 +61,11 @@ void spread(plim_plan &p) {
   if (strategy == PRE_FULL_PSI)
     return blockwise ? spread_full_table_blockwise(p) : spread_full_table_atomic(p);
   sort_if_needed(p, strategy);
-  with_source_and_width<D>(p, strategy, [&](const auto &src, auto W) {
+  with_source<D>(p, strategy, [&](const auto &src) {
     if constexpr (D > 0) {
-      if (blockwise) return spread_blockwise<D, decltype(W)::value>(p, src);
+      if (blockwise) return spread_blockwise<D>(p, src);
     }
-    spread_atomic<D, decltype(W)::value>(p, src);
+    spread_atomic<D>(p, src);
   });
 }
 

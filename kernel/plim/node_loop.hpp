@@ -28,7 +28,7 @@ inline NodeOrder node_order(const plim_plan &p) {
 // are read at random: each loop fetches them this many nodes ahead, and in
 // one dimension (where the grid itself is read at random when the nodes
 // are not sorted) the grid window half as far ahead.
-constexpr int64_t kPrefetchAhead = 64;
+constexpr int64_t kPrefetchAhead = 32;
 
 template <class Source>
 PLIM_INLINE void prefetch_node(const Source &src, const double *x, int64_t d, int64_t j) {

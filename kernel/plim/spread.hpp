@@ -8,46 +8,10 @@
 #include <cstdint>
 
 #include "plim.h"
-#include "plim/gather.hpp"
 #include "plim/node_loop.hpp"
+#include "plim/row_kernels.hpp"
 
 namespace plim::fast {
-
-// One addition of (re, im) into a grid value; atomic when threads share it.
-template <bool Atomic>
-PLIM_INLINE void add_to(double *dst, Pair value) {
-  if constexpr (Atomic) {
-    const double re = value[0], im = value[1];
-#pragma omp atomic update
-    dst[0] += re;
-#pragma omp atomic update
-    dst[1] += im;
-  } else {
-    store_pair(dst, load_pair(dst) + value);
-  }
-}
-
-// Row operation of the traversal: the node's sample f times the window into
-// one contiguous run of the grid. The window values of the last dimension
-// come doubled (one per lane), so that a point costs two two-lane products
-// and one two-lane addition; the points of a row are distinct, so the plain
-// form needs no order among them.
-template <int W, bool Atomic>
-struct SpreadOp {
-  double *g;
-  const double *w_last;   // the last dimension's window values
-  const double *doubled;  // the same, each twice
-  Pair f;
-  PLIM_INLINE void operator()(int64_t off, const double *w, int64_t count, double P, bool scaled) {
-    double *row = g + 2 * off;
-    const double *wd = doubled + 2 * (w - w_last);
-    const Pair PP{P, P};
-    for_row<W>(count, [&](int64_t l) PLIM_INLINE_LAMBDA {
-      const Pair v = scaled ? PP * load_pair(wd + 2 * l) : load_pair(wd + 2 * l);
-      add_to<Atomic>(row + 2 * l, v * f);
-    });
-  }
-};
 
 // Doubles the last dimension's window values of a node.
 template <int D>
@@ -56,17 +20,51 @@ PLIM_INLINE void double_last(const NodeWindow<D> &nw, double *doubled) {
   for (int64_t l = 0; l < nw.width; ++l) doubled[2 * l] = doubled[2 * l + 1] = w[l];
 }
 
-// The spreading of node j, its rows of the first dimension clipped to
-// lo..hi.
-template <int D, int W, bool Atomic, class Source>
-PLIM_INLINE void spread_node(const plim_plan &p, const Source &src, NodeWindow<D> &nw,
-                             double *values, double *doubled, int64_t j, int64_t lo,
-                             int64_t hi) {
-  set_window(nw, src, p.x, j, p.m, values);
-  double_last(nw, doubled);
-  SpreadOp<W, Atomic> op{p.g[0], nw.w[nw.d - 1], doubled, Pair{p.f[j][0], p.f[j][1]}};
-  walk(nw, lo, hi, op);
-}
+// Per-thread state of a spreading loop: scratch, the node window, and a
+// buffer for the rows of one node when they fit (one to three dimensions,
+// m <= 8), so that the kernel runs once per node; otherwise it runs once per
+// row as the traversal reaches it.
+template <int D, bool Atomic>
+struct Spreader {
+  static constexpr int64_t kRows = D > 0 ? fixed_rows_of(D) : 1;
+  Scratch scratch;
+  NodeWindow<D> nw;
+  SpreadKernel kernel;
+  bool buffered;
+  GatherRow rows[kRows];
+
+  explicit Spreader(const plim_plan &p)
+      : scratch(p.d, 2 * p.m + 2),
+        nw(make_window<D>(p, &scratch)),
+        kernel(nw.d > 1 ? spread_kernel<Atomic, true>(p.m) : spread_kernel<Atomic, false>(p.m)),
+        buffered(D > 0 && 2 * p.m + 2 <= kMaxFixedWidth) {}
+
+  // The spreading of node j, its rows of the first dimension clipped to
+  // lo..hi.
+  template <class Source>
+  PLIM_INLINE void node(const plim_plan &p, const Source &src, int64_t j, int64_t lo, int64_t hi) {
+    set_window(nw, src, p.x, j, p.m, scratch.values());
+    double_last(nw, scratch.doubled());
+    const int64_t t = nw.d - 1;
+    const bool one = nw.d == 1;
+    const LastDim last{nw.start[t], nw.first[t], nw.width, one ? lo : 0,
+                       one ? hi : nw.n[t] - 1, scratch.doubled()};
+    const Pair f{p.f[j][0], p.f[j][1]};
+    double *g = p.g[0];
+    if (buffered) {
+      int64_t count = 0;
+      for_each_row(nw, lo, hi, [&](int64_t base, double P) PLIM_INLINE_LAMBDA {
+        rows[count++] = {2 * base, P};
+      });
+      kernel(g, rows, count, last, f);
+    } else {
+      for_each_row(nw, lo, hi, [&](int64_t base, double P) PLIM_INLINE_LAMBDA {
+        const GatherRow row{2 * base, P};
+        kernel(g, &row, 1, last, f);
+      });
+    }
+  }
+};
 
 // A run of full-table entries: values v[e] at grid indices q[e].
 template <bool Atomic>
@@ -77,27 +75,25 @@ PLIM_INLINE void spread_table_run(fftw_complex *g, const double *v, const int64_
 }
 
 // Atomic B^T for every node, window values from src.
-template <int D, int W, class Source>
+template <int D, class Source>
 void spread_atomic(plim_plan &p, const Source &src) {
   const int64_t M = p.node_count;
   const NodeOrder order = node_order(p);
 #pragma omp parallel
   {
-    Scratch scratch(p.d, 2 * p.m + 2);
-    NodeWindow<D> nw = make_window<D>(p, &scratch);
+    Spreader<D, true> spreader(p);
 #pragma omp for schedule(static)
     for (int64_t i = 0; i < M; ++i) {
       if (i + kPrefetchAhead < M) {
         const int64_t ahead = order(i + kPrefetchAhead);
-        prefetch_node(src, p.x, nw.d, ahead);
+        prefetch_node(src, p.x, spreader.nw.d, ahead);
         __builtin_prefetch(p.f + ahead);
       }
       if constexpr (D == 1) {
         const int64_t ahead = i + kPrefetchAhead / 2;
         if (ahead < M) prefetch_window_1d(p.g, p.x[order(ahead)], p.n[0], p.m);
       }
-      spread_node<D, W, true>(p, src, nw, scratch.values(), scratch.doubled(), order(i), 0,
-                              p.n[0] - 1);
+      spreader.node(p, src, order(i), 0, p.n[0] - 1);
     }
   }
 }

@@ -99,55 +99,76 @@ PLIM_INLINE void set_window(NodeWindow<D> &nw, const Source &src, const double *
 
 namespace detail {
 
-template <class Op>
-void walk_next_dim(const NodeWindow<0> &nw, int64_t t, int64_t base, double P, Op &op);
+template <class Row>
+void rows_next_dim(const NodeWindow<0> &nw, int64_t t, int64_t base, double P, Row &row);
 
-// Dimension t of the traversal. For D > 0, T == t at compile time; for
-// D = 0 the recursion runs on the plan's d. Rows of dimension 0 are clipped
-// to lo..hi (the whole dimension unless a thread owns only a block of it).
-template <int D, int T, class Op>
-PLIM_INLINE void walk_dim(const NodeWindow<D> &nw, int64_t t, int64_t base, double P, int64_t lo,
-                     int64_t hi, Op &op) {
+// Outer dimension t of the traversal (t < d-1). For D > 0, T == t at
+// compile time; for D = 0 the recursion runs on the plan's d. Rows of
+// dimension 0 are clipped to lo..hi.
+template <int D, int T, class Row>
+PLIM_INLINE void rows_dim(const NodeWindow<D> &nw, int64_t t, int64_t base, double P, int64_t lo,
+                          int64_t hi, Row &row) {
   const int64_t tt = D > 0 ? T : t;
-  const bool last = D > 0 ? (T == D - 1) : (t == nw.d - 1);
+  const bool next_is_last = D > 0 ? (T + 2 == D) : (t + 2 == nw.d);
   const double *w = nw.w[tt];
+  const int64_t n_next = nw.n[tt + 1];
   if (tt > 0) lo = 0, hi = nw.n[tt] - 1;
   for_each_run(nw.start[tt], nw.first[tt], nw.width, lo, hi,
                [&](int64_t g0, int64_t l0, int64_t count) PLIM_INLINE_LAMBDA {
-                 if (last) {
+                 for (int64_t i = 0; i < count; ++i) {
                    // The first dimension alone carries no product yet.
-                   op(base + g0, w + l0, count, P, tt > 0);
-                   return;
-                 }
-                 if constexpr (D == 0 || T + 1 < D) {
-                   const int64_t n_next = nw.n[tt + 1];
-                   for (int64_t i = 0; i < count; ++i) {
-                     const double Pn = tt == 0 ? w[l0 + i] : P * w[l0 + i];
-                     const int64_t next = (base + g0 + i) * n_next;
-                     if constexpr (D == 0)
-                       walk_next_dim(nw, t + 1, next, Pn, op);
-                     else
-                       walk_dim<D, T + 1>(nw, t + 1, next, Pn, 0, 0, op);
+                   const double Pn = tt == 0 ? w[l0 + i] : P * w[l0 + i];
+                   const int64_t next = (base + g0 + i) * n_next;
+                   if (next_is_last) {
+                     row(next, Pn);
+                   } else if constexpr (D == 0) {
+                     rows_next_dim(nw, t + 1, next, Pn, row);
+                   } else if constexpr (T + 2 < D) {
+                     rows_dim<D, T + 1>(nw, t + 1, next, Pn, 0, 0, row);
                    }
                  }
                });
 }
 
 // The general dimension recurses through a call of its own.
-template <class Op>
-void walk_next_dim(const NodeWindow<0> &nw, int64_t t, int64_t base, double P, Op &op) {
-  walk_dim<0, 0>(nw, t, base, P, 0, 0, op);
+template <class Row>
+void rows_next_dim(const NodeWindow<0> &nw, int64_t t, int64_t base, double P, Row &row) {
+  rows_dim<0, 0>(nw, t, base, P, 0, 0, row);
 }
 
 }  // namespace detail
 
+// Visits the rows of one node's window: every combination of window
+// indices of the outer dimensions (all but the last), in window order, as
+// row(grid offset of the row's point with last-dimension index 0, product
+// of the outer window values). Rows of dimension 0 outside lo..hi are
+// skipped. In one dimension the window is a single row at offset 0 (and
+// the clipping is the caller's, on the last dimension).
+template <int D, class Row>
+PLIM_INLINE void for_each_row(const NodeWindow<D> &nw, int64_t lo, int64_t hi, Row &&row) {
+  if (nw.d == 1) {
+    row(int64_t{0}, 1.0);
+    return;
+  }
+  if constexpr (D != 1) detail::rows_dim<D, 0>(nw, 0, 0, 1.0, lo, hi, row);
+}
+
 // Visits the window of one node: op(grid offset of a contiguous run of the
 // last dimension, its window values, count, product of the outer window
-// values, whether that product applies). Rows of dimension 0 outside
-// lo..hi are skipped.
+// values, whether that product applies), rows in window order and each row
+// as its runs. Rows of dimension 0 outside lo..hi are skipped.
 template <int D, class Op>
 PLIM_INLINE void walk(const NodeWindow<D> &nw, int64_t lo, int64_t hi, Op &op) {
-  detail::walk_dim<D, 0>(nw, 0, 0, 1.0, lo, hi, op);
+  const int64_t t = nw.d - 1;
+  const bool one = nw.d == 1;
+  const double *w = nw.w[t];
+  const int64_t last_lo = one ? lo : 0, last_hi = one ? hi : nw.n[t] - 1;
+  for_each_row(nw, lo, hi, [&](int64_t base, double P) PLIM_INLINE_LAMBDA {
+    for_each_run(nw.start[t], nw.first[t], nw.width, last_lo, last_hi,
+                 [&](int64_t g0, int64_t l0, int64_t count) PLIM_INLINE_LAMBDA {
+                   op(base + g0, w + l0, count, P, !one);
+                 });
+  });
 }
 
 }  // namespace plim::fast

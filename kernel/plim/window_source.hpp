@@ -47,7 +47,10 @@ struct EvalSource {
   const double *b;
   int64_t m;
   explicit EvalSource(const plim_plan &p) : n(p.n), b(p.b), m(p.m) {}
-  const double *values(int64_t, int64_t t, double x, int64_t u, double *w) const {
+  // Not inlined: the evaluation costs far more than the call, and every
+  // instance of the node loops would carry its own copy.
+  __attribute__((noinline)) const double *values(int64_t, int64_t t, double x, int64_t u,
+                                                 double *w) const {
     window::evaluate(w, x, u, n[t], m, b[t]);
     return w;
   }
@@ -66,7 +69,8 @@ struct LinSource {
   bool general;
   LinSource(const plim_plan &p, bool general_form)
       : psi(p.psi), n(p.n), m(p.m), K(p.K), ps(p.K / (p.m + 2)), general(general_form) {}
-  const double *values(int64_t, int64_t t, double x, int64_t u, double *w) const {
+  __attribute__((noinline)) const double *values(int64_t, int64_t t, double x, int64_t u,
+                                                 double *w) const {
     const double dist = static_cast<double>(n[t]) * x - static_cast<double>(u);
     const double yy = general ? dist * (1.0 / static_cast<double>(m + 2)) * static_cast<double>(K)
                               : std::fabs(dist) * static_cast<double>(ps);

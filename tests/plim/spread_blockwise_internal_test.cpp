@@ -185,15 +185,20 @@ struct SmallGrid {
     }
     return nw;
   }
-  // The per-node addition of the library, rows of dimension 0 clipped.
+  // The per-node addition of the library, rows of dimension 0 clipped:
+  // the rows of the traversal handed to the spreading kernel of the width.
   template <class Atomic>
   void spread(double *grid, const Node &nd, int64_t lo, int64_t hi, Atomic) const {
     auto nw = window(nd);
     std::vector<double> doubled(2 * width());
     plim::fast::double_last(nw, doubled.data());
-    plim::fast::SpreadOp<0, Atomic::value> op{grid, nw.w[D - 1], doubled.data(),
-                                              plim::fast::Pair{nd.fr, nd.fi}};
-    plim::fast::walk(nw, lo, hi, op);
+    std::vector<plim::fast::GatherRow> rows;
+    plim::fast::for_each_row(nw, lo, hi, [&](int64_t base, double P) { rows.push_back({2 * base, P}); });
+    const bool one = D == 1;
+    const plim::fast::LastDim last{nw.start[D - 1], nw.first[D - 1], width(), one ? lo : 0,
+                                   one ? hi : n[D - 1] - 1, doubled.data()};
+    const auto kernel = plim::fast::spread_kernel<Atomic::value, (D > 1)>(m);
+    kernel(grid, rows.data(), static_cast<int64_t>(rows.size()), last, plim::fast::Pair{nd.fr, nd.fi});
   }
   // The naive form: every window point by its multi-index, modulo n.
   std::vector<double> naive() const {
@@ -280,9 +285,10 @@ TEST(PerNodeAdditions, ThreeDimensions) {
   check_additions(random_setup<3>({8, 6, 7}, 1, 20, 5));
 }
 
-TEST(PerNodeAdditions, GeneralDimensionWalksLikeTheFixedOne) {
+// The general traversal (dimension at run time) lists the same rows as the
+// traversal of a fixed dimension.
+TEST(PerNodeAdditions, GeneralDimensionListsTheSameRows) {
   const SmallGrid<3> s = random_setup<3>({8, 6, 7}, 1, 10, 6);
-  std::vector<double> g(2 * s.grid_size(), 0.0);
   for (const auto &nd : s.nodes) {
     auto fixed = s.window(nd);
     std::array<int64_t, 6> runs{};
@@ -299,39 +305,93 @@ TEST(PerNodeAdditions, GeneralDimensionWalksLikeTheFixedOne) {
       nw.first[t] = fixed.first[t];
       nw.w[t] = fixed.w[t];
     }
-    std::vector<double> doubled(2 * s.width());
-    plim::fast::double_last(nw, doubled.data());
-    plim::fast::SpreadOp<0, false> op{g.data(), nw.w[2], doubled.data(),
-                                      plim::fast::Pair{nd.fr, nd.fi}};
-    plim::fast::walk(nw, 0, s.n[0] - 1, op);
+    std::vector<std::pair<int64_t, double>> a, b;
+    plim::fast::for_each_row(nw, 2, 5, [&](int64_t base, double P) { a.push_back({base, P}); });
+    plim::fast::for_each_row(fixed, 2, 5, [&](int64_t base, double P) { b.push_back({base, P}); });
+    EXPECT_EQ(a, b);
   }
-  EXPECT_EQ(g, s.naive());
 }
 
-TEST(PerNodeAdditions, GatherSumsTheWindowInWindowOrder) {
-  const SmallGrid<2> s = random_setup<2>({9, 10}, 2, 15, 8);
+// The gather kernels, in batches of four (windows that wrap in the last
+// dimension and windows that do not) and one by one, give each node the sum
+// of its window in window order, bit for bit.
+template <int D>
+void check_gather(const SmallGrid<D> &s) {
   std::vector<double> g(2 * s.grid_size());
   std::mt19937_64 gen(9);
   for (double &v : g) v = std::uniform_real_distribution<double>(-1, 1)(gen);
+  std::vector<double> want;
+  for (const auto &nd : s.nodes) {
+    double re = 0.0, im = 0.0;
+    const int64_t L = [&] { int64_t c = 1; for (int t = 0; t < D; ++t) c *= s.width(); return c; }();
+    for (int64_t e = 0; e < L; ++e) {
+      int64_t rem = e, q = 0;
+      std::array<int64_t, D> l{};
+      for (int t = D - 1; t >= 0; --t) l[t] = rem % s.width(), rem /= s.width();
+      double v = nd.w[0][l[0]];
+      for (int t = 1; t < D; ++t) v *= nd.w[t][l[t]];
+      for (int t = 0; t < D; ++t) q = q * s.n[t] + (nd.start[t] + l[t]) % s.n[t];
+      re += g[2 * q] * v;
+      im += v * g[2 * q + 1];
+    }
+    want.push_back(re);
+    want.push_back(im);
+  }
+  struct Prepared {
+    std::vector<plim::fast::GatherRow> rows;
+    std::vector<double> doubled;
+    std::vector<int64_t> col;
+    bool wrapped;
+  };
+  std::vector<Prepared> prep;
   for (const auto &nd : s.nodes) {
     auto nw = s.window(nd);
-    std::vector<double> doubled(2 * s.width());
-    std::vector<int64_t> col(s.width());
-    plim::fast::prepare_last(nw, doubled.data(), col.data());
-    plim::fast::RowGather op{g.data(), nw.w[1], doubled.data(), col.data(), s.width()};
-    plim::fast::walk(nw, 0, s.n[0] - 1, op);
-    double re = 0.0, im = 0.0;
-    for (int64_t l0 = 0; l0 < s.width(); ++l0) {
-      for (int64_t l1 = 0; l1 < s.width(); ++l1) {
-        const int64_t q = ((nd.start[0] + l0) % s.n[0]) * s.n[1] + (nd.start[1] + l1) % s.n[1];
-        const double v = nd.w[0][l0] * nd.w[1][l1];
-        re += g[2 * q] * v;
-        im += v * g[2 * q + 1];
-      }
-    }
-    EXPECT_EQ(op.sum[0][0], re);
-    EXPECT_EQ(op.sum[0][1], im);
+    Prepared pr;
+    pr.wrapped = plim::fast::wraps_last(nw);
+    pr.rows.resize(64);
+    pr.rows.resize(plim::fast::record_rows(nw, pr.wrapped, pr.rows.data()));
+    pr.doubled.resize(2 * s.width());
+    pr.col.resize(s.width());
+    plim::fast::prepare_last(nw, pr.doubled.data(), pr.wrapped ? pr.col.data() : nullptr);
+    prep.push_back(pr);
   }
+  constexpr bool kScaled = D > 1;
+  for (int wrapped = 0; wrapped < 2; ++wrapped) {
+    std::vector<std::size_t> group;
+    for (std::size_t j = 0; j < prep.size(); ++j)
+      if (prep[j].wrapped == (wrapped == 1)) group.push_back(j);
+    ASSERT_GE(group.size(), 4u) << "the case needs both kinds of windows";
+    const auto four = wrapped ? plim::fast::gather_kernel<4, true, kScaled>(s.m)
+                              : plim::fast::gather_kernel<4, false, kScaled>(s.m);
+    const auto one = wrapped ? plim::fast::gather_kernel<1, true, kScaled>(s.m)
+                             : plim::fast::gather_kernel<1, false, kScaled>(s.m);
+    plim::fast::GatherBatch<4> batch;
+    for (int b = 0; b < 4; ++b) {
+      batch.rows[b] = prep[group[b]].rows.data();
+      batch.doubled[b] = prep[group[b]].doubled.data();
+      batch.col[b] = prep[group[b]].col.data();
+    }
+    plim::fast::Pair sum[4] = {};
+    four(g.data(), static_cast<int64_t>(prep[group[0]].rows.size()), s.width(), batch, sum);
+    for (int b = 0; b < 4; ++b) {
+      EXPECT_EQ(sum[b][0], want[2 * group[b]]);
+      EXPECT_EQ(sum[b][1], want[2 * group[b] + 1]);
+    }
+    for (std::size_t j : group) {
+      const plim::fast::GatherBatch<1> single{{prep[j].rows.data()}, {prep[j].doubled.data()},
+                                              {prep[j].col.data()}};
+      plim::fast::Pair s1[1] = {};
+      one(g.data(), static_cast<int64_t>(prep[j].rows.size()), s.width(), single, s1);
+      EXPECT_EQ(s1[0][0], want[2 * j]);
+      EXPECT_EQ(s1[0][1], want[2 * j + 1]);
+    }
+  }
+}
+
+TEST(PerNodeAdditions, GatherSumsTheWindowInWindowOrder) {
+  check_gather(random_setup<1>({9}, 2, 20, 8));
+  check_gather(random_setup<2>({9, 10}, 2, 24, 8));
+  check_gather(random_setup<3>({8, 7, 9}, 1, 30, 10));  // a width of its own at run time
 }
 
 }  // namespace
