@@ -12,8 +12,9 @@ trap 'rm -rf "$work"' EXIT
 perl -0pe 's{/\*.*?\*/}{}gs' "$header" | tr '\n' ' ' | sed 's/;/;\n/g' | grep 'PLIM_API' |
   sed -E 's/.*\(\*([A-Za-z_0-9]+)\).*/\1/; t; s/^[^(]*[^A-Za-z_0-9(]([A-Za-z_0-9]+)[[:space:]]*\(.*/\1/' |
   sort -u > "$work/declared"
+# (__odr_asan.* are the address sanitizer's own markers.)
 nm -D --defined-only "$lib" | awk '$2 ~ /^[TDBRVWiu]$/ {print $3}' | sed 's/@.*//' |
-  sort -u > "$work/exported"
+  grep -v '^__odr_asan' | sort -u > "$work/exported"
 status=0
 missing=$(comm -23 "$work/declared" "$work/exported")
 extra=$(comm -13 "$work/declared" "$work/exported")
