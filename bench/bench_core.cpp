@@ -6,7 +6,10 @@
 //   updates_per_s   window-point updates per second and thread,
 //                   M (2m+2)^d / time / threads
 //   fft_ratio       time per call / time of one FFT of the grid
-// Run at OMP_NUM_THREADS=1 and 8 (bench/run.sh).
+// Run at OMP_NUM_THREADS=1 and 8 (bench/run.sh). With
+// PLIM_BENCH_HUGEPAGES=1 the plans' arrays come from an allocation hook that
+// asks the kernel for transparent huge pages (madvise), which shows how much
+// of a call the page walks of the node-ordered tables cost.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -18,6 +21,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
+
+#include <cstdlib>
 
 #include "plim.h"
 
@@ -136,7 +143,22 @@ void register_all() {
 
 }  // namespace
 
+// 2 MB aligned blocks, advised for huge pages.
+static void *huge_alloc(std::size_t n) {
+  const std::size_t align = std::size_t{2} << 20;
+  const std::size_t size = (n + align - 1) / align * align;
+  void *p = std::aligned_alloc(align, size ? size : align);
+  if (p && size >= align) madvise(p, size, MADV_HUGEPAGE);
+  return p;
+}
+static void huge_free(void *p) { std::free(p); }
+
 int main(int argc, char **argv) {
+  const char *huge = std::getenv("PLIM_BENCH_HUGEPAGES");
+  if (huge && huge[0] == '1') {
+    plim_malloc_hook = huge_alloc;
+    plim_free_hook = huge_free;
+  }
   register_all();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

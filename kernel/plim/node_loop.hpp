@@ -46,8 +46,9 @@ PLIM_INLINE void prefetch_window_1d(const fftw_complex *g, double x, int64_t n, 
 }
 
 // Runs body(l) for l = 0 .. count-1. A full row of a window whose width W
-// is known at compile time gets a fixed trip count, which the compiler
-// unrolls and vectorises; wrapped or clipped rows take the counted loop.
+// is known at compile time gets a fixed trip count, unrolled, with the
+// points' loads at constant offsets; wrapped or clipped rows take the
+// counted loop.
 template <int W, class Body>
 PLIM_INLINE void for_row(int64_t count, Body &&body) {
   if constexpr (W > 0) {

@@ -116,4 +116,13 @@ inline void interpolate(double *w, const double *row, double yy, std::int64_t ps
   }
 }
 
+// The same remainder as wrap, without a division for the indices that a
+// valid node produces (-n <= l < n): the per-node support points of the
+// fast paths.
+inline std::int64_t wrap_near(std::int64_t l, std::int64_t n) {
+  if (l >= 0 && l < n) return l;
+  if (l < 0 && l >= -n) return l + n;
+  return wrap(l, n);
+}
+
 }  // namespace plim::window

@@ -28,14 +28,8 @@ namespace plim::fast {
 
 using std::int64_t;
 
-// First grid point of a window from its unreduced first support point u:
-// the non-negative remainder of u modulo n, without a division for the
-// points that a valid node produces (-n <= u < n).
-PLIM_INLINE int64_t grid_start(int64_t u, int64_t n) {
-  if (u >= 0 && u < n) return u;
-  if (u < 0 && u >= -n) return u + n;
-  return window::wrap(u, n);
-}
+// First grid point of a window from its unreduced first support point u.
+PLIM_INLINE int64_t grid_start(int64_t u, int64_t n) { return window::wrap_near(u, n); }
 
 // Number of window points before the window wraps round the end.
 PLIM_INLINE int64_t first_run(int64_t start, int64_t width, int64_t n) {

@@ -56,8 +56,31 @@ INSTANTIATE_TEST_SUITE_P(
                       Fallback{"NegativeCutOff", {8}, {16}, -1},
                       Fallback{"SecondDimensionFails", {16, 8}, {32, 16}, 8},
                       Fallback{"ThirdDimensionFails", {16, 16, 8}, {32, 32, 16}, 8},
-                      Fallback{"FourthDimensionFails", {6, 6, 6, 2}, {12, 12, 12, 8}, 2}),
+                      Fallback{"FourthDimensionFails", {6, 6, 6, 2}, {12, 12, 12, 8}, 2},
+                      Fallback{"NoDimension", {}, {}, 2}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A dimension path handed a plan of another dimension runs the plan's own
+// path.
+TEST(FastTransform, DimensionPathsFollowThePlansDimension) {
+  Plan plan({12, 16}, 30, 3, kPlain | SORT_NODES | OMP_BLOCKWISE_ADJOINT);
+  plan.random(8);
+  const std::vector<cplx> f_hat = plan.f_hat(), f = plan.f();
+  const std::vector<cplx> want = plan.trafo();
+  plan.set_f(f);
+  const std::vector<cplx> want_adj = plan.adjoint();
+  using Fn = void (*)(plim_plan *);
+  for (Fn trafo : {plim_trafo_1d, plim_trafo_3d}) {
+    plan.set_f_hat(f_hat);
+    trafo(&plan.p);
+    EXPECT_EQ(plan.f(), want);
+  }
+  for (Fn adjoint : {plim_adjoint_1d, plim_adjoint_3d}) {
+    plan.set_f(f);
+    adjoint(&plan.p);
+    EXPECT_EQ(plan.f_hat(), want_adj);
+  }
+}
 
 // One more grid point than the window needs passes the test.
 TEST(FastTransform, TakesTheFastPathJustAboveTheLimit) {
