@@ -1,7 +1,7 @@
 /* Quickstart: the life of one plan, a one-dimensional transform with the
  * default settings, checked against the exact sums.
  *
- *   quickstart [N]     bandwidth N (even, default 4096), M = 2N nodes
+ *   quickstart [N]     bandwidth N (even, default 1024), M = 2N nodes
  *
  * Set up, write random nodes, precompute the window, then run the fast
  * transform and its adjoint beside the direct sums and print the times and
@@ -22,7 +22,7 @@ static void copy(fftw_complex *to, fftw_complex *from, int64_t n) {
 }
 
 int main(int argc, char **argv) {
-  int N = 4096, M;
+  int N = 1024, M;
   plim_plan p;
   const char *problem;
   fftw_complex *fast;
