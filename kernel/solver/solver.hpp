@@ -166,31 +166,29 @@ class Solver {
     if (norms) s_.normal_residual_norm2 = d_norm(s_.normal_residual);
   }
 
-  void steepest_descent() {
+  // One step along the search vector p (z^ for steepest descent, p^ for
+  // CGNR): v = A D p, alpha = ||z^||_D^2 / ||v||_W^2, f^ += alpha D p,
+  // r -= alpha v, then z^ = A^H W r.
+  void descend(T *p) {
     Header *h = s_.plan;
-    d_copy(h->f_hat, s_.normal_residual);
+    d_copy(h->f_hat, p);
     run(&Header::f, &State::direction_image, &Header::trafo_fn);
     s_.direction_image_norm2 = w_norm(s_.direction_image);
     s_.alpha = step_quotient(s_.normal_residual_norm2, s_.direction_image_norm2);
-    d_update(s_.solution, s_.alpha, s_.normal_residual);
+    d_update(s_.solution, s_.alpha, p);
     vec::upd_xpay(s_.residual, -s_.alpha, s_.direction_image, ns());
     s_.residual_norm2 = w_norm(s_.residual);
     w_copy(h->f, s_.residual);
     run(&Header::f_hat, &State::normal_residual, &Header::adjoint_fn);
+  }
+
+  void steepest_descent() {
+    descend(s_.normal_residual);
     s_.normal_residual_norm2 = d_norm(s_.normal_residual);
   }
 
   void cgnr() {
-    Header *h = s_.plan;
-    d_copy(h->f_hat, s_.direction);
-    run(&Header::f, &State::direction_image, &Header::trafo_fn);
-    s_.direction_image_norm2 = w_norm(s_.direction_image);
-    s_.alpha = step_quotient(s_.normal_residual_norm2, s_.direction_image_norm2);
-    d_update(s_.solution, s_.alpha, s_.direction);
-    vec::upd_xpay(s_.residual, -s_.alpha, s_.direction_image, ns());
-    s_.residual_norm2 = w_norm(s_.residual);
-    w_copy(h->f, s_.residual);
-    run(&Header::f_hat, &State::normal_residual, &Header::adjoint_fn);
+    descend(s_.direction);
     s_.normal_residual_norm2_old = s_.normal_residual_norm2;
     s_.normal_residual_norm2 = d_norm(s_.normal_residual);
     s_.beta = step_quotient(s_.normal_residual_norm2, s_.normal_residual_norm2_old);
