@@ -24,11 +24,36 @@ inline NodeOrder node_order(const plim_plan &p) {
   return {(p.flags & SORT_NODES) ? p.node_indices : nullptr};
 }
 
-// Nodes are visited in grid order, so their coordinates and table rows
-// are read at random: each loop fetches them this many nodes ahead, and in
-// one dimension (where the grid itself is read at random when the nodes
-// are not sorted) the grid window half as far ahead.
+// Nodes are visited in grid order, so their coordinates, table rows and
+// samples are read at random: every node costs a few cache lines, mostly on
+// pages that the TLB does not hold. The loops fetch them kPrefetchAhead
+// positions ahead, kPrefetchGroup nodes at a time: prefetches issued back to
+// back let the page walks of several nodes overlap, where the prefetches of
+// one node between two windows' arithmetic would wait for their walks one by
+// one. In one dimension (where the grid itself is read at random when the
+// nodes are not sorted) the grid window is fetched half as far ahead.
 constexpr int64_t kPrefetchAhead = 32;
+constexpr int64_t kPrefetchGroup = 8;
+
+// fn(k) for the positions k of the group that position i starts (every
+// kPrefetchGroup-th position), kPrefetchAhead further on and below M.
+template <class Fn>
+PLIM_INLINE void for_prefetch_group(int64_t i, int64_t M, Fn &&fn) {
+  if (i % kPrefetchGroup != 0) return;
+  const int64_t end = std::min(M, i + kPrefetchAhead + kPrefetchGroup);
+  for (int64_t k = i + kPrefetchAhead; k < end; ++k) fn(k);
+}
+
+// A prefetch with the intent to write: the line arrives owned, so the
+// store (or the atomic update) that follows does not wait for it a second
+// time. (Where the instruction is missing it executes as a no-op.)
+PLIM_INLINE void prefetch_write(const void *a) {
+#if defined(__x86_64__) || defined(__i386__)
+  __asm__ volatile("prefetchw %0" ::"m"(*static_cast<const char *>(a)));
+#else
+  __builtin_prefetch(a, 1);
+#endif
+}
 
 template <class Source>
 PLIM_INLINE void prefetch_node(const Source &src, const double *x, int64_t d, int64_t j) {
@@ -36,13 +61,21 @@ PLIM_INLINE void prefetch_node(const Source &src, const double *x, int64_t d, in
   src.prefetch(j);
 }
 
-// The grid window of a one-dimensional node, from its coordinate.
+// The grid window of a one-dimensional node, from its coordinate; for the
+// spreading (Write) with the intent to write.
+template <bool Write = false>
 PLIM_INLINE void prefetch_window_1d(const fftw_complex *g, double x, int64_t n, int64_t m) {
   const int64_t s = grid_start(window::first_point(x, n, m), n);
   const char *a = reinterpret_cast<const char *>(g + s);
   const int64_t bytes = std::min<int64_t>(2 * m + 2, n - s) * 16;
-  for (int64_t o = 0; o < bytes; o += 64) __builtin_prefetch(a + o);
-  __builtin_prefetch(a + bytes - 1);
+  auto fetch = [](const char *line) PLIM_INLINE_LAMBDA {
+    if constexpr (Write)
+      prefetch_write(line);
+    else
+      __builtin_prefetch(line);
+  };
+  for (int64_t o = 0; o < bytes; o += 64) fetch(a + o);
+  fetch(a + bytes - 1);
 }
 
 // Runs body(l) for l = 0 .. count-1. A full row of a window whose width W

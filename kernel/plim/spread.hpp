@@ -91,7 +91,7 @@ void spread_atomic(plim_plan &p, const Source &src) {
       }
       if constexpr (D == 1) {
         const int64_t ahead = i + kPrefetchAhead / 2;
-        if (ahead < M) prefetch_window_1d(p.g, p.x[order(ahead)], p.n[0], p.m);
+        if (ahead < M) prefetch_window_1d<true>(p.g, p.x[order(ahead)], p.n[0], p.m);
       }
       spreader.node(p, src, order(i), 0, p.n[0] - 1);
     }
