@@ -77,8 +77,9 @@ struct NoLookahead {
   PLIM_INLINE void operator()(int64_t) const {}
 };
 
-// ahead(j) is told the node kPrefetchAhead positions further on, so that
-// its data can be fetched before it is needed.
+// ahead(j) is told the nodes kPrefetchAhead positions further on, a group
+// at a time (node_loop.hpp), so that their data can be fetched before it is
+// needed.
 template <class Fn, class Ahead = NoLookahead>
 PLIM_INLINE void for_each_node_in_keys(const node_index_pair *ni, int64_t M, int64_t lower,
                                   int64_t upper, Fn &&fn, Ahead &&ahead = Ahead{}) {
@@ -96,7 +97,7 @@ PLIM_INLINE void for_each_node_in_keys(const node_index_pair *ni, int64_t M, int
     pos = (ni[lo].key < lower && lo != M - 1) ? lo + 1 : lo;
   }
   for (; pos < M && lower <= ni[pos].key && ni[pos].key <= upper; ++pos) {
-    if (pos + kPrefetchAhead < M) ahead(ni[pos + kPrefetchAhead].node);
+    for_prefetch_group(pos, M, [&](int64_t k) PLIM_INLINE_LAMBDA { ahead(ni[k].node); });
     fn(ni[pos].node);
   }
 }

@@ -83,7 +83,11 @@ void gather_batched(plim_plan &p, const Source &src) {
     };
 #pragma omp for schedule(static) nowait
     for (int64_t i = 0; i < M; ++i) {
-      if (i + kPrefetchAhead < M) prefetch_node(src, p.x, D, order(i + kPrefetchAhead));
+      for_prefetch_group(i, M, [&](int64_t k) PLIM_INLINE_LAMBDA {
+        const int64_t ahead = order(k);
+        prefetch_node(src, p.x, D, ahead);
+        prefetch_write(f + ahead);
+      });
       if constexpr (D == 1) {
         const int64_t ahead = i + kPrefetchAhead / 2;
         if (ahead < M) prefetch_window_1d(p.g, p.x[order(ahead)], p.n[0], p.m);
@@ -138,7 +142,11 @@ void gather_single(plim_plan &p, const Source &src) {
     const GatherKernel<1> row_kernel = kernel[nw.d > 1 ? 1 : 0];
 #pragma omp for schedule(static)
     for (int64_t i = 0; i < M; ++i) {
-      if (i + kPrefetchAhead < M) prefetch_node(src, p.x, nw.d, order(i + kPrefetchAhead));
+      for_prefetch_group(i, M, [&](int64_t k) PLIM_INLINE_LAMBDA {
+        const int64_t ahead = order(k);
+        prefetch_node(src, p.x, nw.d, ahead);
+        prefetch_write(f + ahead);
+      });
       const int64_t j = order(i);
       set_window(nw, src, p.x, j, p.m, scratch.values());
       prepare_last(nw, scratch.doubled(), scratch.columns());

@@ -84,11 +84,11 @@ void spread_atomic(plim_plan &p, const Source &src) {
     Spreader<D, true> spreader(p);
 #pragma omp for schedule(static)
     for (int64_t i = 0; i < M; ++i) {
-      if (i + kPrefetchAhead < M) {
-        const int64_t ahead = order(i + kPrefetchAhead);
+      for_prefetch_group(i, M, [&](int64_t k) PLIM_INLINE_LAMBDA {
+        const int64_t ahead = order(k);
         prefetch_node(src, p.x, spreader.nw.d, ahead);
         __builtin_prefetch(p.f + ahead);
-      }
+      });
       if constexpr (D == 1) {
         const int64_t ahead = i + kPrefetchAhead / 2;
         if (ahead < M) prefetch_window_1d<true>(p.g, p.x[order(ahead)], p.n[0], p.m);
