@@ -89,8 +89,9 @@ void gather_batched(plim_plan &p, const Source &src) {
         prefetch_write(f + ahead);
       });
       if constexpr (D == 1) {
-        const int64_t ahead = i + kPrefetchAhead / 2;
-        if (ahead < M) prefetch_window_1d(p.g, p.x[order(ahead)], p.n[0], p.m);
+        for_prefetch_group<kPrefetchAhead / 2>(i, M, [&](int64_t k) PLIM_INLINE_LAMBDA {
+          prefetch_window_1d(p.g, p.x[order(k)], p.n[0], p.m);
+        });
       }
       const int64_t j = order(i);
       set_window(nw, src, p.x, j, p.m, values);

@@ -36,12 +36,12 @@ constexpr int64_t kPrefetchAhead = 32;
 constexpr int64_t kPrefetchGroup = 8;
 
 // fn(k) for the positions k of the group that position i starts (every
-// kPrefetchGroup-th position), kPrefetchAhead further on and below M.
-template <class Fn>
+// kPrefetchGroup-th position), Ahead further on and below M.
+template <int64_t Ahead = kPrefetchAhead, class Fn>
 PLIM_INLINE void for_prefetch_group(int64_t i, int64_t M, Fn &&fn) {
   if (i % kPrefetchGroup != 0) return;
-  const int64_t end = std::min(M, i + kPrefetchAhead + kPrefetchGroup);
-  for (int64_t k = i + kPrefetchAhead; k < end; ++k) fn(k);
+  const int64_t end = std::min(M, i + Ahead + kPrefetchGroup);
+  for (int64_t k = i + Ahead; k < end; ++k) fn(k);
 }
 
 // A prefetch with the intent to write: the line arrives owned, so the
