@@ -125,8 +125,10 @@ TEST(KeyWalk, VisitsExactlyTheNodesOfTheRangeInKeyOrder) {
     const int64_t M = trial % 9;  // includes 0 and 1
     std::vector<node_index_pair> ni(static_cast<std::size_t>(M));
     for (int64_t j = 0; j < M; ++j) ni[j] = {static_cast<int64_t>(gen() % 12), j};
-    std::stable_sort(ni.begin(), ni.end(),
-                     [](const node_index_pair &a, const node_index_pair &b) { return a.key < b.key; });
+    // Node numbers ascend, so ordering by (key, node) is the stable order.
+    std::sort(ni.begin(), ni.end(), [](const node_index_pair &a, const node_index_pair &b) {
+      return a.key != b.key ? a.key < b.key : a.node < b.node;
+    });
     const int64_t lo = static_cast<int64_t>(gen() % 13);
     const int64_t hi = lo + static_cast<int64_t>(gen() % 6);
     std::vector<int64_t> want;
@@ -230,8 +232,10 @@ struct SmallGrid {
     double *grid = g.data();
     std::vector<node_index_pair> ni;
     for (std::size_t j = 0; j < nodes.size(); ++j) ni.push_back({key(nodes[j]), int64_t(j)});
-    std::stable_sort(ni.begin(), ni.end(),
-                     [](const node_index_pair &a, const node_index_pair &b) { return a.key < b.key; });
+    // Node numbers ascend, so ordering by (key, node) is the stable order.
+    std::sort(ni.begin(), ni.end(), [](const node_index_pair &a, const node_index_pair &b) {
+      return a.key != b.key ? a.key < b.key : a.node < b.node;
+    });
     const int64_t rest = grid_size() / n[0];
     for (int64_t i = 0; i < T; ++i) {
       const Block bl = block_partition(n[0], rest, m, T, i);
