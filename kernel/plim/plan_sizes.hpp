@@ -23,6 +23,15 @@ constexpr std::int64_t count_product(std::int64_t a, std::int64_t b) {
   return a > kCountLimit / b ? kCountLimit : a * b;
 }
 
+// a b for any signs (the sizes of a record filled by hand), saturating at
+// +-kCountLimit instead of overflowing.
+constexpr std::int64_t signed_product(std::int64_t a, std::int64_t b) {
+  std::int64_t r = 0;
+  if (__builtin_mul_overflow(a, b, &r) || r > kCountLimit || r < -kCountLimit)
+    return (a < 0) != (b < 0) ? -kCountLimit : kCountLimit;
+  return r;
+}
+
 // Dimensions that own per-dimension arrays.
 constexpr std::int64_t dims(const plim_plan &p) { return non_negative(p.d); }
 

@@ -70,8 +70,8 @@ void init_help(plim_plan &p) {
   p.coefficient_count = 1;
   p.grid_point_count = 1;
   for (std::int64_t t = 0; t < d; ++t) {
-    p.coefficient_count *= p.N[t];
-    p.grid_point_count *= p.n[t];
+    p.coefficient_count = signed_product(p.coefficient_count, p.N[t]);
+    p.grid_point_count = signed_product(p.grid_point_count, p.n[t]);
   }
 
   p.sigma = alloc_array<double>(d);

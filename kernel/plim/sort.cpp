@@ -2,6 +2,7 @@
 // point of its window, and a stable radix sort puts the nodes in key order,
 // so that consecutive nodes touch neighbouring grid regions.
 #include "plim/core.hpp"
+#include "plim/plan_sizes.hpp"
 #include "plim/window.hpp"
 #include "util/util.hpp"
 
@@ -13,17 +14,19 @@ void sort_nodes(plim_plan &p) {
 
   // The key's first point is the window's own (the same floor), taken
   // modulo n_t, so the key always lies inside the grid.
+  // (Keys are formed in unsigned arithmetic: for a grid too large to exist
+  // they wrap instead of overflowing.)
   std::int64_t grid = 1;
-  for (std::int64_t t = 0; t < d; ++t) grid *= p.n[t];
+  for (std::int64_t t = 0; t < d; ++t) grid = signed_product(grid, p.n[t]);
   for (std::int64_t j = 0; j < M; ++j) {
-    std::int64_t key = 0;
+    std::uint64_t key = 0;
     for (std::int64_t t = 0; t < d; ++t) {
       const std::int64_t n = p.n[t];
       const std::int64_t row =
           n > 0 ? window::wrap(window::first_point(p.x[j * d + t], n, p.m), n) : 0;
-      key = key * n + row;
+      key = key * static_cast<std::uint64_t>(n) + static_cast<std::uint64_t>(row);
     }
-    p.node_indices[j] = {key, j};
+    p.node_indices[j] = {static_cast<std::int64_t>(key), j};
   }
 
   // Highest key bit that can be set: ceil(log2(grid)) - 1, formed in

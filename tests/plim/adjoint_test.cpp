@@ -135,4 +135,21 @@ TEST(FastAdjoint, OverwritesItsOutputAndIgnoresOldGrids) {
   EXPECT_EQ(plan.adjoint(), first);
 }
 
+// A plan with an odd bandwidth fails the check, but its adjoint still
+// writes every coefficient: nothing of what f_hat held before survives.
+TEST(FastAdjoint, OddBandwidthLeavesNoStaleCoefficient) {
+  const std::vector<std::vector<int>> shapes = {{15}, {15, 12}, {12, 9, 10}};
+  for (const auto &N : shapes) {
+    std::vector<int> n;
+    for (int v : N) n.push_back(32);
+    Plan plan(N, 20, n, 3, kSorted | OMP_BLOCKWISE_ADJOINT | PRE_PSI);
+    plan.random(5);
+    for (std::int64_t k = 0; k < plan.p.coefficient_count; ++k)
+      plan.p.f_hat[k][0] = plan.p.f_hat[k][1] = 777.0;
+    plim_adjoint(&plan.p);
+    for (std::int64_t k = 0; k < plan.p.coefficient_count; ++k)
+      ASSERT_NE(plan.p.f_hat[k][0], 777.0) << "d=" << N.size() << " k=" << k;
+  }
+}
+
 }  // namespace

@@ -382,4 +382,16 @@ TEST(Setup, HeaderFunctionsRunThePlansTransforms) {
   plim_finalize(&p);
 }
 
+// Sizes whose products do not fit in 64 bits (a record no machine could
+// hold) saturate instead of overflowing; nothing is allocated for them here.
+TEST(Setup, HugeSizesSaturateTheirProducts) {
+  int N[3] = {1 << 21, 1 << 21, 1 << 21};
+  int n[3] = {1 << 22, 1 << 22, 1 << 22};
+  plim_plan p{};
+  plim_init_guru(&p, 3, N, 4, n, 2, PRE_PHI_HUT, FFTW_ESTIMATE);
+  EXPECT_GT(p.coefficient_count, std::int64_t{1} << 58);
+  EXPECT_GT(p.grid_point_count, std::int64_t{1} << 58);
+  plim_finalize(&p);
+}
+
 }  // namespace
