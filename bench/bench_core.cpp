@@ -12,19 +12,17 @@
 // of a call the page walks of the node-ordered tables cost.
 #include <benchmark/benchmark.h>
 #include <omp.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <sys/mman.h>
-
-#include <cstdlib>
 
 #include "plim.h"
 
@@ -82,7 +80,8 @@ class Bench {
     std::mt19937_64 gen(1);
     std::uniform_real_distribution<double> u(-0.5, 0.5);
     for (std::int64_t i = 0; i < d * p_.node_count; ++i) p_.x[i] = u(gen);
-    for (std::int64_t i = 0; i < p_.coefficient_count; ++i) p_.f_hat[i][0] = u(gen), p_.f_hat[i][1] = u(gen);
+    for (std::int64_t i = 0; i < p_.coefficient_count; ++i)
+      p_.f_hat[i][0] = u(gen), p_.f_hat[i][1] = u(gen);
     for (std::int64_t i = 0; i < p_.node_count; ++i) p_.f[i][0] = u(gen), p_.f[i][1] = u(gen);
     plim_precompute_one_psi(&p_);
     points_ = static_cast<double>(c.M) * std::pow(2.0 * c.m + 2.0, d);
@@ -103,10 +102,18 @@ void run(benchmark::State &state, Config c, Op op) {
   for (auto _ : state) {
     const double t0 = now();
     switch (op) {
-      case Op::fft: fftw_execute(p.fft_forward_plan); break;
-      case Op::trafo: plim_trafo(&p); break;
-      case Op::adjoint: plim_adjoint(&p); break;
-      case Op::precompute: plim_precompute_one_psi(&p); break;
+      case Op::fft:
+        fftw_execute(p.fft_forward_plan);
+        break;
+      case Op::trafo:
+        plim_trafo(&p);
+        break;
+      case Op::adjoint:
+        plim_adjoint(&p);
+        break;
+      case Op::precompute:
+        plim_precompute_one_psi(&p);
+        break;
     }
     elapsed += now() - t0;
     benchmark::DoNotOptimize(p.f);
@@ -130,8 +137,10 @@ void register_all() {
       {"2d_N512_m6_full", {512, 512}, 1000000, 6, PRE_FULL_PSI},
       {"3d_N64_m6", {64, 64, 64}, 1000000, 6, PRE_PSI},
   };
-  const std::pair<Op, const char *> ops[] = {
-      {Op::fft, "fft"}, {Op::trafo, "trafo"}, {Op::adjoint, "adjoint"}, {Op::precompute, "precompute"}};
+  const std::pair<Op, const char *> ops[] = {{Op::fft, "fft"},
+                                             {Op::trafo, "trafo"},
+                                             {Op::adjoint, "adjoint"},
+                                             {Op::precompute, "precompute"}};
   for (const Config &c : configs)
     for (const auto &[op, name] : ops)
       benchmark::RegisterBenchmark((c.name + "/" + name).c_str(),

@@ -82,8 +82,8 @@ int main(int argc, char **argv) {
   e_adjoint = plim_error_l_2_complex(p.f_hat, fast, p.coefficient_count);
 
   plim_get_version(&major, &minor, &patch);
-  printf("plim %u.%u.%u: N = %d, M = %d, n = %lld, m = %lld, %lld threads\n", major, minor,
-         patch, N, M, (long long)p.n[0], (long long)p.m, (long long)plim_get_num_threads());
+  printf("plim %u.%u.%u: N = %d, M = %d, n = %lld, m = %lld, %lld threads\n", major, minor, patch,
+         N, M, (long long)p.n[0], (long long)p.m, (long long)plim_get_num_threads());
   printf("             fast (s)   direct (s)   rel. l2 error\n");
   printf("precompute   %.3e\n", t_pre);
   printf("trafo        %.3e  %.3e    %.2e\n", t_fast, t_direct, e_trafo);

@@ -18,10 +18,9 @@
 #ifndef PLIM_H
 #define PLIM_H
 
+#include <fftw3.h>
 #include <stddef.h>
 #include <stdint.h>
-
-#include <fftw3.h>
 
 #if defined(PLIM_BUILDING_LIBRARY)
 #define PLIM_API __attribute__((visibility("default")))
@@ -67,8 +66,7 @@ PLIM_API void plim_free(void *p);
 PLIM_API PLIM_NORETURN void plim_die(const char *msg);
 /* Flushes stdout, writes "plim: FILE:LINE: assertion failed: EXPR" to
  * stderr and aborts, in every build type. */
-PLIM_API PLIM_NORETURN void plim_assertion_failed(const char *expr, int line,
-                                                  const char *file);
+PLIM_API PLIM_NORETURN void plim_assertion_failed(const char *expr, int line, const char *file);
 
 /* ------------------------------------------------------------------------ */
 /* Integer helpers, machine constants and run-time queries                  */
@@ -99,8 +97,7 @@ PLIM_API double plim_prod_real(const double *x, int64_t n);
 PLIM_API int64_t plim_get_num_threads(void);
 PLIM_API double plim_elapsed_seconds(uint64_t t1, uint64_t t0);
 PLIM_API double plim_clock_gettime_seconds(void);
-PLIM_API void plim_get_version(unsigned *major, unsigned *minor,
-                               unsigned *patch);
+PLIM_API void plim_get_version(unsigned *major, unsigned *minor, unsigned *patch);
 /* Default length of the linear-interpolation window table for cut-off m. */
 PLIM_API int64_t plim_m2K(int64_t m);
 /* "kaiserbessel"; static storage. */
@@ -130,70 +127,51 @@ PLIM_API double plim_dot_complex(fftw_complex *x, int64_t n);
 PLIM_API double plim_dot_double(const double *x, int64_t n);
 PLIM_API double plim_dot_w_complex(fftw_complex *x, const double *w, int64_t n);
 PLIM_API double plim_dot_w_double(const double *x, const double *w, int64_t n);
-PLIM_API double plim_dot_w_w2_complex(fftw_complex *x, const double *w,
-                                      const double *w2, int64_t n);
-PLIM_API double plim_dot_w2_complex(fftw_complex *x, const double *w2,
-                                    int64_t n);
+PLIM_API double plim_dot_w_w2_complex(fftw_complex *x, const double *w, const double *w2,
+                                      int64_t n);
+PLIM_API double plim_dot_w2_complex(fftw_complex *x, const double *w2, int64_t n);
 
 PLIM_API void plim_cp_complex(fftw_complex *x, fftw_complex *y, int64_t n);
 PLIM_API void plim_cp_double(double *x, const double *y, int64_t n);
-PLIM_API void plim_cp_a_complex(fftw_complex *x, double a, fftw_complex *y,
-                                int64_t n);
-PLIM_API void plim_cp_a_double(double *x, double a, const double *y,
-                               int64_t n);
-PLIM_API void plim_cp_w_complex(fftw_complex *x, const double *w,
-                                fftw_complex *y, int64_t n);
-PLIM_API void plim_cp_w_double(double *x, const double *w, const double *y,
-                               int64_t n);
+PLIM_API void plim_cp_a_complex(fftw_complex *x, double a, fftw_complex *y, int64_t n);
+PLIM_API void plim_cp_a_double(double *x, double a, const double *y, int64_t n);
+PLIM_API void plim_cp_w_complex(fftw_complex *x, const double *w, fftw_complex *y, int64_t n);
+PLIM_API void plim_cp_w_double(double *x, const double *w, const double *y, int64_t n);
 
 /* x := a x + y */
-PLIM_API void plim_upd_axpy_complex(fftw_complex *x, double a, fftw_complex *y,
-                                    int64_t n);
-PLIM_API void plim_upd_axpy_double(double *x, double a, const double *y,
-                                   int64_t n);
+PLIM_API void plim_upd_axpy_complex(fftw_complex *x, double a, fftw_complex *y, int64_t n);
+PLIM_API void plim_upd_axpy_double(double *x, double a, const double *y, int64_t n);
 /* x := x + a y */
-PLIM_API void plim_upd_xpay_complex(fftw_complex *x, double a, fftw_complex *y,
-                                    int64_t n);
-PLIM_API void plim_upd_xpay_double(double *x, double a, const double *y,
-                                   int64_t n);
+PLIM_API void plim_upd_xpay_complex(fftw_complex *x, double a, fftw_complex *y, int64_t n);
+PLIM_API void plim_upd_xpay_double(double *x, double a, const double *y, int64_t n);
 /* x := a x + b y */
-PLIM_API void plim_upd_axpby_complex(fftw_complex *x, double a,
-                                     fftw_complex *y, double b, int64_t n);
-PLIM_API void plim_upd_axpby_double(double *x, double a, const double *y,
-                                    double b, int64_t n);
+PLIM_API void plim_upd_axpby_complex(fftw_complex *x, double a, fftw_complex *y, double b,
+                                     int64_t n);
+PLIM_API void plim_upd_axpby_double(double *x, double a, const double *y, double b, int64_t n);
 /* x := x + a w y */
-PLIM_API void plim_upd_xpawy_complex(fftw_complex *x, double a,
-                                     const double *w, fftw_complex *y,
+PLIM_API void plim_upd_xpawy_complex(fftw_complex *x, double a, const double *w, fftw_complex *y,
                                      int64_t n);
-PLIM_API void plim_upd_xpawy_double(double *x, double a, const double *w,
-                                    const double *y, int64_t n);
+PLIM_API void plim_upd_xpawy_double(double *x, double a, const double *w, const double *y,
+                                    int64_t n);
 /* x := a x + w y */
-PLIM_API void plim_upd_axpwy_complex(fftw_complex *x, double a,
-                                     const double *w, fftw_complex *y,
+PLIM_API void plim_upd_axpwy_complex(fftw_complex *x, double a, const double *w, fftw_complex *y,
                                      int64_t n);
-PLIM_API void plim_upd_axpwy_double(double *x, double a, const double *w,
-                                    const double *y, int64_t n);
+PLIM_API void plim_upd_axpwy_double(double *x, double a, const double *w, const double *y,
+                                    int64_t n);
 
 /* Relative errors of x against the reference y (null y: the zero vector).
  * The l_infty and l_2 forms return a quiet NaN for n <= 0. */
-PLIM_API double plim_error_l_infty_complex(fftw_complex *x, fftw_complex *y,
-                                           int64_t n);
-PLIM_API double plim_error_l_infty_double(const double *x, const double *y,
-                                          int64_t n);
-PLIM_API double plim_error_l_infty_1_complex(fftw_complex *x, fftw_complex *y,
-                                             int64_t n, fftw_complex *z,
-                                             int64_t m);
-PLIM_API double plim_error_l_infty_1_double(const double *x, const double *y,
-                                            int64_t n, const double *z,
-                                            int64_t m);
-PLIM_API double plim_error_l_2_complex(fftw_complex *x, fftw_complex *y,
-                                       int64_t n);
-PLIM_API double plim_error_l_2_double(const double *x, const double *y,
-                                      int64_t n);
+PLIM_API double plim_error_l_infty_complex(fftw_complex *x, fftw_complex *y, int64_t n);
+PLIM_API double plim_error_l_infty_double(const double *x, const double *y, int64_t n);
+PLIM_API double plim_error_l_infty_1_complex(fftw_complex *x, fftw_complex *y, int64_t n,
+                                             fftw_complex *z, int64_t m);
+PLIM_API double plim_error_l_infty_1_double(const double *x, const double *y, int64_t n,
+                                            const double *z, int64_t m);
+PLIM_API double plim_error_l_2_complex(fftw_complex *x, fftw_complex *y, int64_t n);
+PLIM_API double plim_error_l_2_double(const double *x, const double *y, int64_t n);
 
 /* Exchanges the halves of every dimension of a row-major array, in place. */
-PLIM_API void plim_fftshift_complex(fftw_complex *x, int64_t d,
-                                    const int64_t *N);
+PLIM_API void plim_fftshift_complex(fftw_complex *x, int64_t d, const int64_t *N);
 PLIM_API void plim_fftshift_complex_int(fftw_complex *x, int d, const int *N);
 
 /* ------------------------------------------------------------------------ */
@@ -238,14 +216,10 @@ typedef struct node_index_pair {
   int64_t node;
 } node_index_pair;
 
-PLIM_API void plim_sort_node_indices_radix_lsdf(int64_t n,
-                                                node_index_pair *keys0,
-                                                node_index_pair *keys1,
-                                                int64_t rhigh);
-PLIM_API void plim_sort_node_indices_radix_msdf(int64_t n,
-                                                node_index_pair *keys0,
-                                                node_index_pair *keys1,
-                                                int64_t rhigh);
+PLIM_API void plim_sort_node_indices_radix_lsdf(int64_t n, node_index_pair *keys0,
+                                                node_index_pair *keys1, int64_t rhigh);
+PLIM_API void plim_sort_node_indices_radix_msdf(int64_t n, node_index_pair *keys0,
+                                                node_index_pair *keys1, int64_t rhigh);
 
 /* ------------------------------------------------------------------------ */
 /* Plan headers                                                             */
@@ -309,72 +283,68 @@ typedef struct plan_header_double {
 /* ------------------------------------------------------------------------ */
 
 /* Core flag word. */
-#define PRE_PHI_HUT (1U << 0)           /* tabulate phi_hut_inv at set-up */
-#define FG_PSI (1U << 1)                /* window computed in each call */
-#define PRE_LIN_PSI (1U << 2)           /* K+1 samples per dimension, interpolated */
-#define PRE_FG_PSI (1U << 3)            /* two factors per node and dimension */
-#define PRE_PSI (1U << 4)               /* 2m+2 values per node and dimension */
-#define PRE_FULL_PSI (1U << 5)          /* (2m+2)^d products and grid indices */
-#define MALLOC_X (1U << 6)              /* set-up allocates x */
-#define MALLOC_F_HAT (1U << 7)          /* set-up allocates f_hat */
-#define MALLOC_F (1U << 8)              /* set-up allocates f */
-#define FFT_OUT_OF_PLACE (1U << 9)      /* g_buf is an array of its own */
-#define FFT_INIT (1U << 10)             /* grid arrays and FFT plans */
-#define SORT_NODES (1U << 11)           /* visit nodes in grid order */
+#define PRE_PHI_HUT (1U << 0)            /* tabulate phi_hut_inv at set-up */
+#define FG_PSI (1U << 1)                 /* window computed in each call */
+#define PRE_LIN_PSI (1U << 2)            /* K+1 samples per dimension, interpolated */
+#define PRE_FG_PSI (1U << 3)             /* two factors per node and dimension */
+#define PRE_PSI (1U << 4)                /* 2m+2 values per node and dimension */
+#define PRE_FULL_PSI (1U << 5)           /* (2m+2)^d products and grid indices */
+#define MALLOC_X (1U << 6)               /* set-up allocates x */
+#define MALLOC_F_HAT (1U << 7)           /* set-up allocates f_hat */
+#define MALLOC_F (1U << 8)               /* set-up allocates f */
+#define FFT_OUT_OF_PLACE (1U << 9)       /* g_buf is an array of its own */
+#define FFT_INIT (1U << 10)              /* grid arrays and FFT plans */
+#define SORT_NODES (1U << 11)            /* visit nodes in grid order */
 #define OMP_BLOCKWISE_ADJOINT (1U << 12) /* adjoint spreads by row blocks */
 
 /* Defaults: 0x7d1 for d < 2, 0x1fd1 for d >= 2; planner flags 0x41. */
-#define PLIM_DEFAULT_FLAGS_1D                                                 \
-  (PRE_PHI_HUT | PRE_PSI | MALLOC_X | MALLOC_F_HAT | MALLOC_F |               \
-   FFT_OUT_OF_PLACE | FFT_INIT)
+#define PLIM_DEFAULT_FLAGS_1D \
+  (PRE_PHI_HUT | PRE_PSI | MALLOC_X | MALLOC_F_HAT | MALLOC_F | FFT_OUT_OF_PLACE | FFT_INIT)
 #define PLIM_DEFAULT_FLAGS (PLIM_DEFAULT_FLAGS_1D | SORT_NODES | OMP_BLOCKWISE_ADJOINT)
 #define PLIM_DEFAULT_FFTW_FLAGS (FFTW_ESTIMATE | FFTW_DESTROY_INPUT)
 
 typedef struct plim_plan {
   /* plan header */
-  int64_t coefficient_count;   /* N_0 ... N_{d-1} */
-  int64_t node_count;          /* M */
-  fftw_complex *f_hat;         /* coefficient_count values */
-  fftw_complex *f;             /* node_count samples */
-  plim_transform_fn trafo_fn;  /* the fast transform */
+  int64_t coefficient_count;    /* N_0 ... N_{d-1} */
+  int64_t node_count;           /* M */
+  fftw_complex *f_hat;          /* coefficient_count values */
+  fftw_complex *f;              /* node_count samples */
+  plim_transform_fn trafo_fn;   /* the fast transform */
   plim_transform_fn adjoint_fn; /* the fast adjoint */
 
-  int64_t d;                   /* dimension */
-  int64_t *N;                  /* bandwidths [d] */
-  double *sigma;               /* oversampling factors n_t / N_t [d] */
-  int64_t *n;                  /* FFT lengths [d] */
-  int64_t grid_point_count;    /* n_0 ... n_{d-1} */
-  int64_t m;                   /* window cut-off: 2m+2 points per dimension */
-  double *b;                   /* window shapes pi (2 - 1/sigma_t) [d] */
-  int64_t K;                   /* intervals of the PRE_LIN_PSI table */
-  uint32_t flags;              /* core flag word */
-  uint32_t fftw_flags;         /* FFT planner flags */
-  double *x;                   /* nodes [d * node_count], node-major */
-  fftw_plan fft_forward_plan;  /* sign -1, g_hat_buf -> g_buf */
-  fftw_plan fft_backward_plan; /* sign +1, g_buf -> g_hat_buf */
-  double **phi_hut_inv;        /* d rows of N_t inverse window coefficients */
-  double *psi;                 /* the window table the flags select */
-  int64_t *psi_grid_index;     /* grid index per full-table entry */
-  int64_t *psi_count;          /* (2m+2)^d per node (full table) */
-  fftw_complex *g;             /* working pointer: grid samples */
-  fftw_complex *g_hat;         /* working pointer: grid coefficients */
-  fftw_complex *g_hat_buf;     /* oversampled grid [grid_point_count] */
-  fftw_complex *g_buf;         /* second grid, or g_hat_buf when in place */
+  int64_t d;                     /* dimension */
+  int64_t *N;                    /* bandwidths [d] */
+  double *sigma;                 /* oversampling factors n_t / N_t [d] */
+  int64_t *n;                    /* FFT lengths [d] */
+  int64_t grid_point_count;      /* n_0 ... n_{d-1} */
+  int64_t m;                     /* window cut-off: 2m+2 points per dimension */
+  double *b;                     /* window shapes pi (2 - 1/sigma_t) [d] */
+  int64_t K;                     /* intervals of the PRE_LIN_PSI table */
+  uint32_t flags;                /* core flag word */
+  uint32_t fftw_flags;           /* FFT planner flags */
+  double *x;                     /* nodes [d * node_count], node-major */
+  fftw_plan fft_forward_plan;    /* sign -1, g_hat_buf -> g_buf */
+  fftw_plan fft_backward_plan;   /* sign +1, g_buf -> g_hat_buf */
+  double **phi_hut_inv;          /* d rows of N_t inverse window coefficients */
+  double *psi;                   /* the window table the flags select */
+  int64_t *psi_grid_index;       /* grid index per full-table entry */
+  int64_t *psi_count;            /* (2m+2)^d per node (full table) */
+  fftw_complex *g;               /* working pointer: grid samples */
+  fftw_complex *g_hat;           /* working pointer: grid coefficients */
+  fftw_complex *g_hat_buf;       /* oversampled grid [grid_point_count] */
+  fftw_complex *g_buf;           /* second grid, or g_hat_buf when in place */
   node_index_pair *node_indices; /* nodes in grid order (SORT_NODES) */
 } plim_plan;
 
 PLIM_API void plim_init(plim_plan *plan, int d, int *N, int node_count);
 PLIM_API void plim_init_1d(plim_plan *plan, int N0, int node_count);
 PLIM_API void plim_init_2d(plim_plan *plan, int N0, int N1, int node_count);
-PLIM_API void plim_init_3d(plim_plan *plan, int N0, int N1, int N2,
-                           int node_count);
-PLIM_API void plim_init_guru(plim_plan *plan, int d, int *N, int node_count,
-                             int *n, int m, unsigned flags,
-                             unsigned fftw_flags);
+PLIM_API void plim_init_3d(plim_plan *plan, int N0, int N1, int N2, int node_count);
+PLIM_API void plim_init_guru(plim_plan *plan, int d, int *N, int node_count, int *n, int m,
+                             unsigned flags, unsigned fftw_flags);
 /* As plim_init_guru with the PRE_LIN_PSI table length K (K <= 0: default). */
-PLIM_API void plim_init_lin(plim_plan *plan, int d, int *N, int node_count,
-                            int *n, int m, int K, unsigned flags,
-                            unsigned fftw_flags);
+PLIM_API void plim_init_lin(plim_plan *plan, int d, int *N, int node_count, int *n, int m, int K,
+                            unsigned flags, unsigned fftw_flags);
 /* The first problem found as a constant text, or null. Changes nothing. */
 PLIM_API const char *plim_check(plim_plan *plan);
 PLIM_API void plim_finalize(plim_plan *plan);
@@ -428,7 +398,7 @@ PLIM_API void plim_adjoint_3d(plim_plan *plan);
 #define SOLVER_DAMPING (1U << 6)
 
 typedef struct solver_state_complex {
-  plan_header_complex *plan;     /* never owned */
+  plan_header_complex *plan; /* never owned */
   uint32_t solver_flags;
   double *weights;               /* [node_count], SOLVER_WEIGHTS */
   double *damping;               /* [coefficient_count], SOLVER_DAMPING */
@@ -469,20 +439,16 @@ typedef struct solver_state_double {
   double direction_image_norm2;
 } solver_state_double;
 
-PLIM_API void solver_init_advanced_complex(solver_state_complex *state,
-                                           plan_header_complex *plan,
+PLIM_API void solver_init_advanced_complex(solver_state_complex *state, plan_header_complex *plan,
                                            unsigned flags);
-PLIM_API void solver_init_complex(solver_state_complex *state,
-                                  plan_header_complex *plan);
+PLIM_API void solver_init_complex(solver_state_complex *state, plan_header_complex *plan);
 PLIM_API void solver_before_loop_complex(solver_state_complex *state);
 PLIM_API void solver_loop_one_step_complex(solver_state_complex *state);
 PLIM_API void solver_finalize_complex(solver_state_complex *state);
 
-PLIM_API void solver_init_advanced_double(solver_state_double *state,
-                                          plan_header_double *plan,
+PLIM_API void solver_init_advanced_double(solver_state_double *state, plan_header_double *plan,
                                           unsigned flags);
-PLIM_API void solver_init_double(solver_state_double *state,
-                                 plan_header_double *plan);
+PLIM_API void solver_init_double(solver_state_double *state, plan_header_double *plan);
 PLIM_API void solver_before_loop_double(solver_state_double *state);
 PLIM_API void solver_loop_one_step_double(solver_state_double *state);
 PLIM_API void solver_finalize_double(solver_state_double *state);

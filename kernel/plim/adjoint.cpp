@@ -8,10 +8,14 @@ namespace plim::core {
 void adjoint(plim_plan &p) {
   if (!fast_path_ok(p)) return adjoint_direct(p);
   switch (p.d) {
-    case 1: return fast::adjoint_fast<1>(p);
-    case 2: return fast::adjoint_fast<2>(p);
-    case 3: return fast::adjoint_fast<3>(p);
-    default: return fast::adjoint_fast<0>(p);
+    case 1:
+      return fast::adjoint_fast<1>(p);
+    case 2:
+      return fast::adjoint_fast<2>(p);
+    case 3:
+      return fast::adjoint_fast<3>(p);
+    default:
+      return fast::adjoint_fast<0>(p);
   }
 }
 

@@ -67,8 +67,7 @@ inline int64_t row_length(const plim_plan &p) {
 
 // The calling thread's block in the enclosing parallel region.
 inline Block this_thread_block(const plim_plan &p) {
-  return block_partition(p.n[0], row_length(p), p.m, omp_get_num_threads(),
-                         omp_get_thread_num());
+  return block_partition(p.n[0], row_length(p), p.m, omp_get_num_threads(), omp_get_thread_num());
 }
 
 // Nodes whose keys lie in lower..upper, in ascending key order: the start
@@ -82,7 +81,7 @@ struct NoLookahead {
 // needed.
 template <class Fn, class Ahead = NoLookahead>
 PLIM_INLINE void for_each_node_in_keys(const node_index_pair *ni, int64_t M, int64_t lower,
-                                  int64_t upper, Fn &&fn, Ahead &&ahead = Ahead{}) {
+                                       int64_t upper, Fn &&fn, Ahead &&ahead = Ahead{}) {
   if (M <= 0 || lower < 0) return;
   int64_t pos = 0;
   if (M > 1) {
@@ -105,7 +104,7 @@ PLIM_INLINE void for_each_node_in_keys(const node_index_pair *ni, int64_t M, int
 // The blockwise node walk: range A, then range B.
 template <class Fn, class Ahead = NoLookahead>
 PLIM_INLINE void for_each_node_of_block(const Block &bl, const node_index_pair *ni, int64_t M,
-                                   Fn &&fn, Ahead &&ahead = Ahead{}) {
+                                        Fn &&fn, Ahead &&ahead = Ahead{}) {
   for_each_node_in_keys(ni, M, bl.a_lower, bl.a_upper, fn, ahead);
   for_each_node_in_keys(ni, M, bl.b_lower, bl.b_upper, fn, ahead);
 }

@@ -19,8 +19,8 @@ constexpr std::uint32_t window_strategy(std::uint32_t flags) {
 }
 
 // Set-up, check, release (setup.cpp, check.cpp, finalize.cpp).
-void init_guru(plim_plan &p, int d, const int *N, int node_count, const int *n, int m,
-               int K, unsigned flags, unsigned fftw_flags);
+void init_guru(plim_plan &p, int d, const int *N, int node_count, const int *n, int m, int K,
+               unsigned flags, unsigned fftw_flags);
 const char *check(const plim_plan &p);
 void finalize(plim_plan &p);
 

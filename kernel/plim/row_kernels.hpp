@@ -156,14 +156,22 @@ using SpreadKernel = void (*)(double *, const GatherRow *, int64_t, const LastDi
 template <class Fn>
 inline auto with_width(int64_t m, Fn &&fn) {
   switch (m) {
-    case 2: return fn(std::integral_constant<int, 6>{});
-    case 3: return fn(std::integral_constant<int, 8>{});
-    case 4: return fn(std::integral_constant<int, 10>{});
-    case 5: return fn(std::integral_constant<int, 12>{});
-    case 6: return fn(std::integral_constant<int, 14>{});
-    case 7: return fn(std::integral_constant<int, 16>{});
-    case 8: return fn(std::integral_constant<int, 18>{});
-    default: return fn(std::integral_constant<int, 0>{});
+    case 2:
+      return fn(std::integral_constant<int, 6>{});
+    case 3:
+      return fn(std::integral_constant<int, 8>{});
+    case 4:
+      return fn(std::integral_constant<int, 10>{});
+    case 5:
+      return fn(std::integral_constant<int, 12>{});
+    case 6:
+      return fn(std::integral_constant<int, 14>{});
+    case 7:
+      return fn(std::integral_constant<int, 16>{});
+    case 8:
+      return fn(std::integral_constant<int, 18>{});
+    default:
+      return fn(std::integral_constant<int, 0>{});
   }
 }
 

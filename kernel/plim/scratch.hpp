@@ -29,7 +29,8 @@ class Scratch {
   Scratch(std::int64_t d, std::int64_t width) : d_(d), width_(width) {
     const std::int64_t need = words(d, width);
     base_ = stack_;
-    if (need > kStackWords) base_ = heap_ = static_cast<Word *>(alloc(static_cast<std::size_t>(need) * sizeof(Word)));
+    if (need > kStackWords)
+      base_ = heap_ = static_cast<Word *>(alloc(static_cast<std::size_t>(need) * sizeof(Word)));
   }
   ~Scratch() {
     if (heap_) release(heap_);

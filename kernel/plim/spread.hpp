@@ -47,8 +47,9 @@ struct Spreader {
     double_last(nw, scratch.doubled());
     const int64_t t = nw.d - 1;
     const bool one = nw.d == 1;
-    const LastDim last{nw.start[t], nw.first[t], nw.width, one ? lo : 0,
-                       one ? hi : nw.n[t] - 1, scratch.doubled()};
+    const LastDim last{
+        nw.start[t],      nw.first[t], nw.width, one ? lo : 0, one ? hi : nw.n[t] - 1,
+        scratch.doubled()};
     const Pair f{p.f[j][0], p.f[j][1]};
     double *g = p.g[0];
     if (buffered) {
@@ -68,8 +69,8 @@ struct Spreader {
 
 // A run of full-table entries: values v[e] at grid indices q[e].
 template <bool Atomic>
-PLIM_INLINE void spread_table_run(fftw_complex *g, const double *v, const int64_t *q,
-                                  int64_t count, double fr, double fi) {
+PLIM_INLINE void spread_table_run(fftw_complex *g, const double *v, const int64_t *q, int64_t count,
+                                  double fr, double fi) {
   const Pair f{fr, fi};
   for (int64_t e = 0; e < count; ++e) add_to<Atomic>(g[q[e]], Pair{v[e], v[e]} * f);
 }

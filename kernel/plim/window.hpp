@@ -59,8 +59,8 @@ inline std::int64_t first_point(double x, std::int64_t n, std::int64_t m) {
 }
 
 // Window values by evaluation: w[i] = PHI((x - (u + i)/n) n), i = 0..2m+1.
-inline void evaluate(double *w, double x, std::int64_t u, std::int64_t n,
-                     std::int64_t m, double b) {
+inline void evaluate(double *w, double x, std::int64_t u, std::int64_t n, std::int64_t m,
+                     double b) {
   const double nd = static_cast<double>(n), md = static_cast<double>(m);
   for (std::int64_t i = 0; i < 2 * m + 2; ++i)
     w[i] = phi((x - static_cast<double>(u + i) / nd) * nd, md, b);
@@ -81,8 +81,8 @@ inline void fg_exp_row(double *row, std::int64_t m, double b) {
 
 // The two factors of the Gaussian-gridding form of one node and dimension:
 // the window at the first support point and E = exp(2 (n x - u) / b).
-inline void fg_factors(double *first, double *E, double x, std::int64_t u,
-                       std::int64_t n, std::int64_t m, double b) {
+inline void fg_factors(double *first, double *E, double x, std::int64_t u, std::int64_t n,
+                       std::int64_t m, double b) {
   const double nd = static_cast<double>(n);
   *first = phi((x - static_cast<double>(u) / nd) * nd, static_cast<double>(m), b);
   *E = std::exp(2.0 * (x * nd - static_cast<double>(u)) / b);
@@ -90,11 +90,10 @@ inline void fg_factors(double *first, double *E, double x, std::int64_t u,
 
 // Sample j of the linear-interpolation table: the window at distance
 // j (m+2)/K, from 0 to m+2 grid steps.
-inline double lin_sample(std::int64_t j, std::int64_t K, std::int64_t n,
-                         std::int64_t m, double b) {
+inline double lin_sample(std::int64_t j, std::int64_t K, std::int64_t n, std::int64_t m, double b) {
   const double nd = static_cast<double>(n);
-  const double y = static_cast<double>(j) *
-                   (nd * (static_cast<double>(m + 2) / static_cast<double>(K * n)));
+  const double y =
+      static_cast<double>(j) * (nd * (static_cast<double>(m + 2) / static_cast<double>(K * n)));
   return phi(y, static_cast<double>(m), b);
 }
 
@@ -103,8 +102,8 @@ inline double lin_sample(std::int64_t j, std::int64_t K, std::int64_t n,
 // ps = K div (m+2) the table steps per grid step. The evenness of PHI folds
 // negative table positions back. A distance outside the table (only for a
 // node outside the valid range) is taken as 0, so no read leaves the row.
-inline void interpolate(double *w, const double *row, double yy, std::int64_t ps,
-                        std::int64_t K, std::int64_t m) {
+inline void interpolate(double *w, const double *row, double yy, std::int64_t ps, std::int64_t K,
+                        std::int64_t m) {
   if (!(yy >= 0.0 && yy < static_cast<double>(K))) yy = 0.0;
   const std::int64_t iy = static_cast<std::int32_t>(std::floor(yy));
   const double om = yy - static_cast<double>(iy);

@@ -40,8 +40,8 @@ PLIM_INLINE int64_t first_run(int64_t start, int64_t width, int64_t n) {
 // to fn(first grid index, first window index, count). Run 1 carries window
 // indices 0..first-1, run 2 (the wrapped part) first..width-1.
 template <class Fn>
-PLIM_INLINE void for_each_run(int64_t start, int64_t first, int64_t width, int64_t lo,
-                         int64_t hi, Fn &&fn) {
+PLIM_INLINE void for_each_run(int64_t start, int64_t first, int64_t width, int64_t lo, int64_t hi,
+                              Fn &&fn) {
   const int64_t a = std::max(start, lo), b = std::min(start + first - 1, hi);
   if (a <= b) fn(a, a - start, b - a + 1);
   if (first < width) {
@@ -56,11 +56,11 @@ PLIM_INLINE void for_each_run(int64_t start, int64_t first, int64_t width, int64
 template <int D>
 struct NodeWindow {
   int64_t d = D;
-  int64_t width = 0;       // 2m+2
+  int64_t width = 0;  // 2m+2
   const int64_t *n = nullptr;
-  int64_t start[D] = {};   // first grid point per dimension
-  int64_t first[D] = {};   // points before the wrap per dimension
-  const double *w[D] = {}; // window values per dimension
+  int64_t start[D] = {};    // first grid point per dimension
+  int64_t first[D] = {};    // points before the wrap per dimension
+  const double *w[D] = {};  // window values per dimension
 };
 
 template <>
@@ -78,7 +78,7 @@ struct NodeWindow<0> {
 // computes them).
 template <int D, class Source>
 PLIM_INLINE void set_window(NodeWindow<D> &nw, const Source &src, const double *x, int64_t j,
-                       int64_t m, double *values) {
+                            int64_t m, double *values) {
   const int64_t d = D > 0 ? D : nw.d;
   for (int64_t t = 0; t < d; ++t) {
     const double xt = x[j * d + t];
@@ -159,9 +159,8 @@ PLIM_INLINE void walk(const NodeWindow<D> &nw, int64_t lo, int64_t hi, Op &op) {
   const int64_t last_lo = one ? lo : 0, last_hi = one ? hi : nw.n[t] - 1;
   for_each_row(nw, lo, hi, [&](int64_t base, double P) PLIM_INLINE_LAMBDA {
     for_each_run(nw.start[t], nw.first[t], nw.width, last_lo, last_hi,
-                 [&](int64_t g0, int64_t l0, int64_t count) PLIM_INLINE_LAMBDA {
-                   op(base + g0, w + l0, count, P, !one);
-                 });
+                 [&](int64_t g0, int64_t l0, int64_t count)
+                     PLIM_INLINE_LAMBDA { op(base + g0, w + l0, count, P, !one); });
   });
 }
 

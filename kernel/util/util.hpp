@@ -49,9 +49,7 @@ double lambda(double z, double eps);
 double lambda2(double mu, double nu);
 
 // Parallel stable radix sorts of (key, node) records.
-void sort_lsdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1,
-               std::int64_t rhigh);
-void sort_msdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1,
-               std::int64_t rhigh);
+void sort_lsdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1, std::int64_t rhigh);
+void sort_msdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1, std::int64_t rhigh);
 
 }  // namespace plim

@@ -92,7 +92,8 @@ TEST_P(BlockEdges, BlockwiseAddsEveryContribution) {
   Plan atomic({c.N}, M, {c.n}, c.m, kSorted | PRE_PSI);
   for (int j = 0; j < M; ++j) block.p.x[j] = atomic.p.x[j] = c.x[j];
   block.random_data(3);
-  for (int j = 0; j < M; ++j) atomic.p.f[j][0] = block.p.f[j][0], atomic.p.f[j][1] = block.p.f[j][1];
+  for (int j = 0; j < M; ++j)
+    atomic.p.f[j][0] = block.p.f[j][0], atomic.p.f[j][1] = block.p.f[j][1];
   plim_precompute_one_psi(&block.p);
   plim_precompute_one_psi(&atomic.p);
   Threads team(c.threads);
@@ -107,19 +108,19 @@ TEST_P(BlockEdges, BlockwiseAddsEveryContribution) {
 // 15 and wraps after one row; x = 0 starts at row 14.
 INSTANTIATE_TEST_SUITE_P(
     Cases, BlockEdges,
-    ::testing::Values(
-        BlockEdge{"OneThread", 8, 16, 2, 1, {0.0, -0.5, 0.3, 0.45, -0.2}},
-        // Two threads on 8 rows: each block with the 5 rows before it covers
-        // the grid, so each thread walks one merged range.
-        BlockEdge{"MergedRanges", 4, 8, 2, 2, {0.0, -0.5, 0.2, 0.4, -0.3, 0.1}},
-        // Ten rows over two threads: range B starts right after range A.
-        BlockEdge{"AdjacentRanges", 4, 10, 2, 2, {0.0, -0.45, 0.05, 0.25, 0.35, -0.15}},
-        BlockEdge{"WrapAfterOneRow", 8, 16, 2, 4, {0.07, 0.0625, 0.1249, -0.01}},
-        BlockEdge{"EqualKeys", 8, 16, 2, 3, {0.2, 0.2, 0.2, 0.21, -0.4, -0.4}},
-        BlockEdge{"WindowInsideOneBlock", 16, 32, 2, 2, {-0.25, 0.26}},
-        BlockEdge{"MoreThreadsThanRows", 8, 16, 2, 20, {0.0, -0.5, 0.3, 0.45}},
-        BlockEdge{"NoNodes", 8, 16, 2, 4, {}},
-        BlockEdge{"OneNode", 8, 16, 2, 4, {0.07}}),
+    ::testing::Values(BlockEdge{"OneThread", 8, 16, 2, 1, {0.0, -0.5, 0.3, 0.45, -0.2}},
+                      // Two threads on 8 rows: each block with the 5 rows before it covers
+                      // the grid, so each thread walks one merged range.
+                      BlockEdge{"MergedRanges", 4, 8, 2, 2, {0.0, -0.5, 0.2, 0.4, -0.3, 0.1}},
+                      // Ten rows over two threads: range B starts right after range A.
+                      BlockEdge{
+                          "AdjacentRanges", 4, 10, 2, 2, {0.0, -0.45, 0.05, 0.25, 0.35, -0.15}},
+                      BlockEdge{"WrapAfterOneRow", 8, 16, 2, 4, {0.07, 0.0625, 0.1249, -0.01}},
+                      BlockEdge{"EqualKeys", 8, 16, 2, 3, {0.2, 0.2, 0.2, 0.21, -0.4, -0.4}},
+                      BlockEdge{"WindowInsideOneBlock", 16, 32, 2, 2, {-0.25, 0.26}},
+                      BlockEdge{"MoreThreadsThanRows", 8, 16, 2, 20, {0.0, -0.5, 0.3, 0.45}},
+                      BlockEdge{"NoNodes", 8, 16, 2, 4, {}},
+                      BlockEdge{"OneNode", 8, 16, 2, 4, {0.07}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Spreading starts from a cleared grid: leftovers of a transform or of an

@@ -27,7 +27,8 @@ TEST(GeneralPath, AgreesWithTheDimensionPaths) {
           plan.random(14);
           const std::vector<cplx> f_hat = plan.f_hat(), f = plan.f();
           const std::string what = std::to_string(N.size()) + " " + s.name +
-                                   (phi_hut ? " PRE_PHI_HUT" : "") + (blockwise ? " blockwise" : "");
+                                   (phi_hut ? " PRE_PHI_HUT" : "") +
+                                   (blockwise ? " blockwise" : "");
           const std::vector<cplx> path = plan.trafo();
           plan.set_f_hat(f_hat);
           plim::fast::trafo_fast<0>(plan.p);

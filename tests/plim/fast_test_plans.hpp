@@ -23,12 +23,9 @@ struct Strategy {
 
 // Every way of obtaining window values, in the order the flags rank them.
 inline const std::vector<Strategy> &strategies() {
-  static const std::vector<Strategy> all = {{PRE_FULL_PSI, "PRE_FULL_PSI"},
-                                            {PRE_PSI, "PRE_PSI"},
-                                            {PRE_FG_PSI, "PRE_FG_PSI"},
-                                            {FG_PSI, "FG_PSI"},
-                                            {PRE_LIN_PSI, "PRE_LIN_PSI"},
-                                            {0, "evaluated"}};
+  static const std::vector<Strategy> all = {{PRE_FULL_PSI, "PRE_FULL_PSI"}, {PRE_PSI, "PRE_PSI"},
+                                            {PRE_FG_PSI, "PRE_FG_PSI"},     {FG_PSI, "FG_PSI"},
+                                            {PRE_LIN_PSI, "PRE_LIN_PSI"},   {0, "evaluated"}};
   return all;
 }
 

@@ -195,18 +195,25 @@ struct SmallGrid {
     std::vector<double> doubled(2 * width());
     plim::fast::double_last(nw, doubled.data());
     std::vector<plim::fast::GatherRow> rows;
-    plim::fast::for_each_row(nw, lo, hi, [&](int64_t base, double P) { rows.push_back({2 * base, P}); });
+    plim::fast::for_each_row(nw, lo, hi, [&](int64_t base, double P) {
+      rows.push_back({2 * base, P});
+    });
     const bool one = D == 1;
-    const plim::fast::LastDim last{nw.start[D - 1], nw.first[D - 1], width(), one ? lo : 0,
-                                   one ? hi : n[D - 1] - 1, doubled.data()};
+    const plim::fast::LastDim last{nw.start[D - 1], nw.first[D - 1],         width(),
+                                   one ? lo : 0,    one ? hi : n[D - 1] - 1, doubled.data()};
     const auto kernel = plim::fast::spread_kernel<Atomic::value, (D > 1)>(m);
-    kernel(grid, rows.data(), static_cast<int64_t>(rows.size()), last, plim::fast::Pair{nd.fr, nd.fi});
+    kernel(grid, rows.data(), static_cast<int64_t>(rows.size()), last,
+           plim::fast::Pair{nd.fr, nd.fi});
   }
   // The naive form: every window point by its multi-index, modulo n.
   std::vector<double> naive() const {
     std::vector<double> g(2 * grid_size(), 0.0);
     for (const Node &nd : nodes) {
-      const int64_t L = [&] { int64_t s = 1; for (int t = 0; t < D; ++t) s *= width(); return s; }();
+      const int64_t L = [&] {
+        int64_t s = 1;
+        for (int t = 0; t < D; ++t) s *= width();
+        return s;
+      }();
       for (int64_t e = 0; e < L; ++e) {
         int64_t rem = e, q = 0;
         std::array<int64_t, D> l{};
@@ -272,7 +279,8 @@ template <int D>
 void check_additions(const SmallGrid<D> &s) {
   const std::vector<double> want = s.naive();
   EXPECT_EQ(s.atomic(), want);
-  for (int64_t T : {int64_t{1}, int64_t{2}, int64_t{3}, int64_t{8}, s.n[0] + 3}) EXPECT_EQ(s.blockwise(T), want) << "T=" << T;
+  for (int64_t T : {int64_t{1}, int64_t{2}, int64_t{3}, int64_t{8}, s.n[0] + 3})
+    EXPECT_EQ(s.blockwise(T), want) << "T=" << T;
 }
 
 TEST(PerNodeAdditions, OneDimension) {
@@ -285,9 +293,7 @@ TEST(PerNodeAdditions, TwoDimensions) {
   check_additions(random_setup<2>({5, 6}, 1, 12, 4));
 }
 
-TEST(PerNodeAdditions, ThreeDimensions) {
-  check_additions(random_setup<3>({8, 6, 7}, 1, 20, 5));
-}
+TEST(PerNodeAdditions, ThreeDimensions) { check_additions(random_setup<3>({8, 6, 7}, 1, 20, 5)); }
 
 // The general traversal (dimension at run time) lists the same rows as the
 // traversal of a fixed dimension.
@@ -327,7 +333,11 @@ void check_gather(const SmallGrid<D> &s) {
   std::vector<double> want;
   for (const auto &nd : s.nodes) {
     double re = 0.0, im = 0.0;
-    const int64_t L = [&] { int64_t c = 1; for (int t = 0; t < D; ++t) c *= s.width(); return c; }();
+    const int64_t L = [&] {
+      int64_t c = 1;
+      for (int t = 0; t < D; ++t) c *= s.width();
+      return c;
+    }();
     for (int64_t e = 0; e < L; ++e) {
       int64_t rem = e, q = 0;
       std::array<int64_t, D> l{};
@@ -382,8 +392,8 @@ void check_gather(const SmallGrid<D> &s) {
       EXPECT_EQ(sum[b][1], want[2 * group[b] + 1]);
     }
     for (std::size_t j : group) {
-      const plim::fast::GatherBatch<1> single{{prep[j].rows.data()}, {prep[j].doubled.data()},
-                                              {prep[j].col.data()}};
+      const plim::fast::GatherBatch<1> single{
+          {prep[j].rows.data()}, {prep[j].doubled.data()}, {prep[j].col.data()}};
       plim::fast::Pair s1[1] = {};
       one(g.data(), static_cast<int64_t>(prep[j].rows.size()), s.width(), single, s1);
       EXPECT_EQ(s1[0][0], want[2 * j]);

@@ -19,10 +19,14 @@ using plimtest::rel_error;
 // dimension (the errors of the dimensions add up).
 double window_error(int m, int d = 1) {
   switch (m) {
-    case 2: return 4e-4 * d;
-    case 4: return 6e-8 * d;
-    case 6: return 1e-11 * d;
-    default: return 1e-14 * d;
+    case 2:
+      return 4e-4 * d;
+    case 4:
+      return 6e-8 * d;
+    case 6:
+      return 1e-11 * d;
+    default:
+      return 1e-14 * d;
   }
 }
 
@@ -80,12 +84,12 @@ TEST(FastAccuracy, DirectSumsMatchANaiveSum) {
   Plan plan({6, 4}, 7, 2, plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PSI);
   plan.random(3);
   const std::vector<plimtest::cplx> f = plan.f();
-  const auto naive = plimtest::naive_trafo(2, std::vector<int>{6, 4}.data(), 7, plan.p.x,
-                                           plan.p.f_hat);
+  const auto naive =
+      plimtest::naive_trafo(2, std::vector<int>{6, 4}.data(), 7, plan.p.x, plan.p.f_hat);
   EXPECT_LT(rel_error(plan.trafo_direct(), naive), 1e-14);
   plan.set_f(f);
-  const auto naive_adj = plimtest::naive_adjoint(2, std::vector<int>{6, 4}.data(), 7,
-                                                 plan.p.x, plan.p.f);
+  const auto naive_adj =
+      plimtest::naive_adjoint(2, std::vector<int>{6, 4}.data(), 7, plan.p.x, plan.p.f);
   EXPECT_LT(rel_error(plan.adjoint_direct(), naive_adj), 1e-14);
 }
 

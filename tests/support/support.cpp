@@ -68,7 +68,8 @@ std::vector<cplx> naive_trafo(int d, const int *N, std::int64_t M, const double 
     }
   });
   std::vector<cplx> out(acc.size());
-  for (std::size_t j = 0; j < acc.size(); ++j) out[j] = cplx(double(acc[j].real()), double(acc[j].imag()));
+  for (std::size_t j = 0; j < acc.size(); ++j)
+    out[j] = cplx(double(acc[j].real()), double(acc[j].imag()));
   return out;
 }
 
@@ -108,7 +109,8 @@ double rel_l2(const fftw_complex *a, const fftw_complex *b, std::int64_t n) {
 
 cplx inner(const fftw_complex *a, const fftw_complex *b, std::int64_t n) {
   lcplx acc = 0;
-  for (std::int64_t i = 0; i < n; ++i) acc += std::conj(lcplx(a[i][0], a[i][1])) * lcplx(b[i][0], b[i][1]);
+  for (std::int64_t i = 0; i < n; ++i)
+    acc += std::conj(lcplx(a[i][0], a[i][1])) * lcplx(b[i][0], b[i][1]);
   return cplx(double(acc.real()), double(acc.imag()));
 }
 

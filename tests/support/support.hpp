@@ -25,7 +25,10 @@ class AllocCounter {
   long frees() const { return frees_.load(); }
   long outstanding() const { return allocs_.load() - frees_.load(); }
   std::size_t last_request() const { return last_.load(); }
-  void reset() { allocs_ = 0; frees_ = 0; }
+  void reset() {
+    allocs_ = 0;
+    frees_ = 0;
+  }
 
  private:
   static void *hook_malloc(std::size_t n);
@@ -40,7 +43,10 @@ using cplx = std::complex<double>;
 using lcplx = std::complex<long double>;
 
 inline cplx get(const fftw_complex &v) { return {v[0], v[1]}; }
-inline void put(fftw_complex &v, cplx c) { v[0] = c.real(); v[1] = c.imag(); }
+inline void put(fftw_complex &v, cplx c) {
+  v[0] = c.real();
+  v[1] = c.imag();
+}
 
 // Deterministic random data.
 class Random {
@@ -51,7 +57,10 @@ class Random {
     for (std::int64_t i = 0; i < count; ++i) x[i] = uniform(-0.5, 0.5);
   }
   void complex(fftw_complex *v, std::int64_t count) {
-    for (std::int64_t i = 0; i < count; ++i) { v[i][0] = uniform(-1, 1); v[i][1] = uniform(-1, 1); }
+    for (std::int64_t i = 0; i < count; ++i) {
+      v[i][0] = uniform(-1, 1);
+      v[i][1] = uniform(-1, 1);
+    }
   }
   void real(double *v, std::int64_t count) {
     for (std::int64_t i = 0; i < count; ++i) v[i] = uniform(-1, 1);
