@@ -62,16 +62,8 @@ class Solver {
   }
 
   void before_loop() {
-    Header *h = s_.plan;
-    const bool norms = keeps_norms(s_.solver_flags);
     // The start value goes in undamped: the residual is y - A f^.
-    vec::cp(h->f_hat, s_.solution, nc());
-    run(&Header::f, &State::residual, &Header::trafo_fn);
-    vec::upd_axpy(s_.residual, -1.0, s_.samples, ns());
-    if (norms) s_.residual_norm2 = w_norm(s_.residual);
-    w_copy(h->f, s_.residual);
-    run(&Header::f_hat, &State::normal_residual, &Header::adjoint_fn);
-    if (norms) s_.normal_residual_norm2 = d_norm(s_.normal_residual);
+    residuals_of_solution();
     // CGNE: the adjoint has written z^ into the direction's array.
     if (has(SOLVER_CGNE)) s_.direction_norm2 = s_.normal_residual_norm2;
     if (has(SOLVER_CGNR)) vec::cp(s_.direction, s_.normal_residual, nc());
@@ -154,14 +146,19 @@ class Solver {
   }
 
   void landweber() {
-    Header *h = s_.plan;
-    const bool norms = keeps_norms(s_.solver_flags);
     d_update(s_.solution, s_.alpha, s_.normal_residual);
-    vec::cp(h->f_hat, s_.solution, nc());
+    residuals_of_solution();
+  }
+
+  // From the solution f^: r = y - A f^, z^ = A^H W r, and their norms
+  // where the flags keep them.
+  void residuals_of_solution() {
+    const bool norms = keeps_norms(s_.solver_flags);
+    vec::cp(s_.plan->f_hat, s_.solution, nc());
     run(&Header::f, &State::residual, &Header::trafo_fn);
     vec::upd_axpy(s_.residual, -1.0, s_.samples, ns());
     if (norms) s_.residual_norm2 = w_norm(s_.residual);
-    w_copy(h->f, s_.residual);
+    w_copy(s_.plan->f, s_.residual);
     run(&Header::f_hat, &State::normal_residual, &Header::adjoint_fn);
     if (norms) s_.normal_residual_norm2 = d_norm(s_.normal_residual);
   }
