@@ -7,16 +7,7 @@ namespace plim::core {
 
 void adjoint(plim_plan &p) {
   if (!fast_path_ok(p)) return adjoint_direct(p);
-  switch (p.d) {
-    case 1:
-      return fast::adjoint_fast<1>(p);
-    case 2:
-      return fast::adjoint_fast<2>(p);
-    case 3:
-      return fast::adjoint_fast<3>(p);
-    default:
-      return fast::adjoint_fast<0>(p);
-  }
+  fast::with_dimension(p.d, [&](auto D) { fast::adjoint_fast<decltype(D)::value>(p); });
 }
 
 template <int D>

@@ -114,6 +114,22 @@ void adjoint_fast(plim_plan &p) {
   deconvolve<D, true>(p);
 }
 
+// fn(integral_constant<int, D>) with the instance for a plan of d
+// dimensions: D = d for d = 1, 2, 3, the general one (D = 0) otherwise.
+template <class Fn>
+inline void with_dimension(int64_t d, Fn &&fn) {
+  switch (d) {
+    case 1:
+      return fn(std::integral_constant<int, 1>{});
+    case 2:
+      return fn(std::integral_constant<int, 2>{});
+    case 3:
+      return fn(std::integral_constant<int, 3>{});
+    default:
+      return fn(std::integral_constant<int, 0>{});
+  }
+}
+
 extern template void trafo_fast<0>(plim_plan &);
 extern template void trafo_fast<1>(plim_plan &);
 extern template void trafo_fast<2>(plim_plan &);

@@ -21,16 +21,7 @@ bool fast_path_ok(const plim_plan &p) {
 
 void trafo(plim_plan &p) {
   if (!fast_path_ok(p)) return trafo_direct(p);
-  switch (p.d) {
-    case 1:
-      return fast::trafo_fast<1>(p);
-    case 2:
-      return fast::trafo_fast<2>(p);
-    case 3:
-      return fast::trafo_fast<3>(p);
-    default:
-      return fast::trafo_fast<0>(p);
-  }
+  fast::with_dimension(p.d, [&](auto D) { fast::trafo_fast<decltype(D)::value>(p); });
 }
 
 // The exported dimension paths make the test themselves; handed a plan of
