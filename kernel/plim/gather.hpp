@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "plim.h"
+#include "plim/kernel_choice.hpp"
 #include "plim/node_loop.hpp"
-#include "plim/row_kernels.hpp"
 
 namespace plim::fast {
 
@@ -50,10 +50,10 @@ PLIM_INLINE int64_t record_rows(const NodeWindow<D> &nw, bool wrapped, GatherRow
   return count;
 }
 
-// B for every node in batches: one to three dimensions, m = 2 .. 8.
-template <int D, class Source>
+// B for every node in batches of G (4, or 8 for the wide kernel): one to
+// three dimensions, m = 2 .. 8.
+template <int D, int G, class Source>
 void gather_batched(plim_plan &p, const Source &src) {
-  constexpr int G = 4;
   constexpr bool kScaled = D > 1;
   constexpr int64_t kW = kMaxFixedWidth, kRows = fixed_rows_of(D);
   const GatherKernel<G> kernel[2] = {gather_kernel<G, false, kScaled>(p.m),
@@ -166,7 +166,12 @@ void gather_single(plim_plan &p, const Source &src) {
 template <int D, class Source>
 void gather(plim_plan &p, const Source &src) {
   if constexpr (D > 0) {
-    if (p.m >= 2 && p.m <= 8) return gather_batched<D>(p, src);
+    if (p.m >= 2 && p.m <= 8) {
+#if defined(__x86_64__)
+      if (wide_kernels_enabled()) return gather_batched<D, kWideBatch>(p, src);
+#endif
+      return gather_batched<D, 4>(p, src);
+    }
   }
   gather_single<D>(p, src);
 }

@@ -9,6 +9,8 @@
 // the width at run time); m = 2 .. 8 get a trip count fixed at compile
 // time. A point of a row costs two two-lane products and one two-lane
 // addition: (re, im) of a grid value or a sum travel together.
+// (wide_kernels.hpp has the same loops on 256-bit registers;
+// kernel_choice.hpp picks the kernel for a plan.)
 #pragma once
 
 #include <cstdint>
@@ -69,6 +71,7 @@ struct GatherBatch {
 template <int W, int G, bool Wrapped, bool Scaled>
 __attribute__((noinline)) void gather_rows(const double *g, int64_t nrows, int64_t width,
                                            const GatherBatch<G> &batch, Pair *sum_io) {
+  static_assert(G == 1 || G == 4, "batches of one or four nodes");
   Pair s0 = sum_io[0], s1, s2, s3;
   if constexpr (G == 4) s1 = sum_io[1], s2 = sum_io[2], s3 = sum_io[3];
   for (int64_t r = 0; r < nrows; ++r) {
@@ -183,19 +186,6 @@ constexpr int64_t fixed_rows_of(int D) {
   int64_t r = 1;
   for (int t = 1; t < D; ++t) r *= kMaxFixedWidth;
   return r;
-}
-
-template <int G, bool Wrapped, bool Scaled>
-inline GatherKernel<G> gather_kernel(int64_t m) {
-  return with_width(m, [](auto W) -> GatherKernel<G> {
-    return &gather_rows<decltype(W)::value, G, Wrapped, Scaled>;
-  });
-}
-
-template <bool Atomic, bool Scaled>
-inline SpreadKernel spread_kernel(int64_t m) {
-  return with_width(
-      m, [](auto W) -> SpreadKernel { return &spread_rows<decltype(W)::value, Atomic, Scaled>; });
 }
 
 }  // namespace plim::fast

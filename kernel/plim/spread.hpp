@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "plim.h"
+#include "plim/kernel_choice.hpp"
 #include "plim/node_loop.hpp"
-#include "plim/row_kernels.hpp"
 
 namespace plim::fast {
 
