@@ -15,6 +15,7 @@
 #include "plim/blockwise.hpp"
 #include "plim/core.hpp"
 #include "plim/deconvolve.hpp"
+#include "plim/dispatch.hpp"
 #include "plim/gather.hpp"
 #include "plim/spread.hpp"
 #include "plim/window_source.hpp"
@@ -118,16 +119,7 @@ void adjoint_fast(plim_plan &p) {
 // dimensions: D = d for d = 1, 2, 3, the general one (D = 0) otherwise.
 template <class Fn>
 inline void with_dimension(int64_t d, Fn &&fn) {
-  switch (d) {
-    case 1:
-      return fn(std::integral_constant<int, 1>{});
-    case 2:
-      return fn(std::integral_constant<int, 2>{});
-    case 3:
-      return fn(std::integral_constant<int, 3>{});
-    default:
-      return fn(std::integral_constant<int, 0>{});
-  }
+  with_constant<1, 3>(d, static_cast<Fn &&>(fn));
 }
 
 extern template void trafo_fast<0>(plim_plan &);

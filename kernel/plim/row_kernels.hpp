@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "plim/dispatch.hpp"
 #include "plim/node_loop.hpp"
 
 namespace plim::fast {
@@ -158,24 +159,11 @@ using SpreadKernel = void (*)(double *, const GatherRow *, int64_t, const LastDi
 // fn(integral_constant<int, 2m+2>) for m = 2 .. 8, else fn of 0.
 template <class Fn>
 inline auto with_width(int64_t m, Fn &&fn) {
-  switch (m) {
-    case 2:
-      return fn(std::integral_constant<int, 6>{});
-    case 3:
-      return fn(std::integral_constant<int, 8>{});
-    case 4:
-      return fn(std::integral_constant<int, 10>{});
-    case 5:
-      return fn(std::integral_constant<int, 12>{});
-    case 6:
-      return fn(std::integral_constant<int, 14>{});
-    case 7:
-      return fn(std::integral_constant<int, 16>{});
-    case 8:
-      return fn(std::integral_constant<int, 18>{});
-    default:
-      return fn(std::integral_constant<int, 0>{});
-  }
+  return with_constant<2, 8>(m, [&](auto M) {
+    constexpr int kM = decltype(M)::value;
+    constexpr int kW = kM > 0 ? 2 * kM + 2 : 0;
+    return fn(std::integral_constant<int, kW>{});
+  });
 }
 
 // Widest window with a kernel of its own: m = 8.
