@@ -61,6 +61,19 @@ inline void decode(int status, ChildResult &r) {
   }
 }
 
+// The parent's side once the child runs: closes the write ends, reads both
+// pipes to their end and waits for the child's status.
+inline ChildResult collect(pid_t pid, const int po[2], const int pe[2]) {
+  close(po[1]);
+  close(pe[1]);
+  ChildResult r;
+  drain(po[0], pe[0], r.out, r.err);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  decode(status, r);
+  return r;
+}
+
 }  // namespace detail
 
 // Runs fn in a forked child with stdout and stderr captured; a child whose
@@ -84,14 +97,7 @@ ChildResult run_in_child(Fn fn) {
     std::fflush(stdout);
     _exit(0);
   }
-  close(po[1]);
-  close(pe[1]);
-  ChildResult r;
-  detail::drain(po[0], pe[0], r.out, r.err);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  detail::decode(status, r);
-  return r;
+  return detail::collect(pid, po, pe);
 }
 
 // Name of the variable that marks a re-run of this binary as a child.
@@ -128,21 +134,13 @@ inline ChildResult run_self(const std::string &filter,
   posix_spawn_file_actions_addclose(&actions, po[0]);
   posix_spawn_file_actions_addclose(&actions, pe[0]);
   pid_t pid = 0;
-  ChildResult r;
   const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  close(po[1]);
-  close(pe[1]);
   if (rc != 0) {
-    close(po[0]);
-    close(pe[0]);
-    return r;
+    for (int fd : {po[0], po[1], pe[0], pe[1]}) close(fd);
+    return ChildResult{};
   }
-  detail::drain(po[0], pe[0], r.out, r.err);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  detail::decode(status, r);
-  return r;
+  return detail::collect(pid, po, pe);
 }
 
 // True inside a re-run started by run_self.
