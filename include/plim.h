@@ -453,6 +453,38 @@ PLIM_API void solver_before_loop_double(solver_state_double *state);
 PLIM_API void solver_loop_one_step_double(solver_state_double *state);
 PLIM_API void solver_finalize_double(solver_state_double *state);
 
+/* ======== Cosine and sine transforms (plimc / plims) ======== */
+
+/* ======== end of plimc / plims ======== */
+
+/* ======== Transform nonequispaced in both domains (plimg) ======== */
+
+/* ======== end of plimg ======== */
+
+/* ======== Sparse hyperbolic-cross transform (plimh) ======== */
+
+/* ======== end of plimh ======== */
+
+/* ======== Magnetic-resonance operators (mri) ======== */
+
+/* ======== end of mri ======== */
+
+/* ======== Fast polynomial transform (fpt) ======== */
+
+/* ======== end of fpt ======== */
+
+/* ======== Transform on the sphere (plimo) ======== */
+
+/* ======== end of plimo ======== */
+
+/* ======== Transform on the rotation group SO(3) (plimr) ======== */
+
+/* ======== end of plimr ======== */
+
+/* ======== Spherical triangulation (triangulation) ======== */
+
+/* ======== end of triangulation ======== */
+
 #if defined(__cplusplus)
 }
 #endif
