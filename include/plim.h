@@ -455,6 +455,179 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
 
 /* ======== Cosine and sine transforms (plimc / plims) ======== */
 
+/* ------------------------------------------------------------------------ */
+/* Cosine and sine transforms on real data                                  */
+/*                                                                          */
+/*   cosine  f_j     = sum_k f_hat_k prod_t cos(2 pi k_t x_{j,t})           */
+/*           f_hat_k = sum_j f_j     prod_t cos(2 pi k_t x_{j,t})  (adjoint)*/
+/*   sine    the same with sin                                              */
+/*                                                                          */
+/* Cosine: k over [0, N_0) x ... x [0, N_{d-1}), frequency k_t at index k_t.*/
+/* Sine: k over [1, N_0) x ..., frequency k_t at index k_t - 1 (N_t - 1    */
+/* coefficients per dimension). f_hat is row-major, last dimension fastest;*/
+/* x is node-major (coordinate t of node j at x[j*d + t]), each coordinate */
+/* in [0, 0.5). All data are real (double). The two plans have the same    */
+/* fields and functions under the prefixes plimc_ (cosine) and plims_      */
+/* (sine); plimc_ stands for both below.                                    */
+/*                                                                          */
+/* Each is the core's scheme on a real grid that covers [0, 0.5] only: the */
+/* cosine data are even about 0 and 0.5, the sine data odd, so a window    */
+/* point outside the grid is mirrored back onto it (with the sign, for the */
+/* sine). One real-to-real FFT per call: a DCT-I (FFTW_REDFT00) in every   */
+/* dimension for the cosine, a DST-I (FFTW_RODFT00) for the sine; the      */
+/* transform and the adjoint run the same FFT plan. Grid of n_t points,    */
+/* window period P_t and oversampling factor sigma_t = P_t / (2 N_t):      */
+/*   cosine  P_t = 2 (n_t - 1), grid point l at l / P_t (0 .. 0.5)          */
+/*   sine    P_t = 2 (n_t + 1), grid point l at (l + 1) / P_t (inside)      */
+/*                                                                          */
+/* Life of a plan:                                                          */
+/*  1. plimc_init / _1d / _2d / _3d / _guru fills the caller's record:      */
+/*     d, N, n, sigma, b, r2r_kinds and, as the flags ask, x, f_hat, f      */
+/*     (MALLOC_*), phi_hut_inv (PRE_PHI_HUT: d rows of N_t, sine N_t - 1,  */
+/*     inverse window coefficients, filled now), one window table (below;  */
+/*     allocated, not filled), the grids g_hat_buf and g_buf and the FFT   */
+/*     plan (FFT_INIT; g_buf is g_hat_buf itself without FFT_OUT_OF_PLACE).*/
+/*     Set-up validates nothing.                                            */
+/*     Defaults of the simple forms: m = 8, planner flags 0x41 (ESTIMATE | */
+/*     DESTROY_INPUT), flags 0x7d1 for d < 2 and 0xfd1 (with SORT_NODES)   */
+/*     for d >= 2, and                                                      */
+/*       cosine  n_t = 2 next_power_of_2(N_t) - 2, sigma_t = (n_t-1)/N_t    */
+/*       sine    n_t = 2 next_power_of_2(N_t) - 1, sigma_t = (n_t+1)/N_t    */
+/*     (N_t = 16: cosine n_t = 30, sigma_t = 1.8125; sine n_t = 31, 2.0).   */
+/*     The guru form takes n, m and both flag words; OMP_BLOCKWISE_ADJOINT */
+/*     adds SORT_NODES, as in the core. Neither bit has an effect here.    */
+/*  2. The caller writes x, and f_hat or f (and sets x, f_hat, f itself     */
+/*     where a MALLOC_* bit is clear).                                      */
+/*  3. plimc_precompute_one_psi after every change of the nodes fills the  */
+/*     table that the flags name; the single precomputations fill only     */
+/*     their own table and do nothing on a plan with another one.          */
+/*  4. plimc_trafo / plimc_adjoint (also through trafo_fn / adjoint_fn) and*/
+/*     the direct sums any number of times, in any order. A transform      */
+/*     allocates nothing.                                                   */
+/*  5. plimc_finalize once: it frees what set-up allocated (by the flags)  */
+/*     and destroys the FFT plan, and leaves every field it freed null.    */
+/* The caller owns the record and every array whose MALLOC_* bit is clear; */
+/* without FFT_INIT the grids and the FFT plan are the caller's too (zero  */
+/* the record or supply them).                                             */
+/*                                                                          */
+/* Window tables: the first set of PRE_FULL_PSI, PRE_PSI, PRE_FG_PSI and    */
+/* PRE_LIN_PSI is kept in flags, the others cleared. PRE_PSI holds 2m+2    */
+/* window values per node and dimension (d node_count (2m+2) doubles);     */
+/* PRE_FULL_PSI (2m+2)^d products with their grid indices per node, in     */
+/* psi, psi_grid_index and psi_count (the sine's products carry the signs */
+/* of the mirroring, 0 where a point falls on 0 or 0.5); PRE_LIN_PSI K + 1 */
+/* samples per dimension, K = (m + 2) 1024 set at set-up (K is not written */
+/* otherwise), independent of the nodes; PRE_FG_PSI two factors per node  */
+/* and dimension. The transforms read the PRE_PSI, PRE_FULL_PSI and        */
+/* PRE_LIN_PSI tables; PRE_FG_PSI's table is filled, but under PRE_FG_PSI  */
+/* and FG_PSI the transforms evaluate the window itself (the two-factor    */
+/* form is exact for a Gaussian window only), as they do without a window */
+/* bit. Without PRE_PHI_HUT each call evaluates the window's coefficients. */
+/*                                                                          */
+/* Accuracy: the fast transforms approximate the direct sums to a relative */
+/* l2 error of about 2e-4 (m = 2), 5e-8 (m = 4), 1e-11 (m = 6) and 1e-14   */
+/* (m = 8) per dimension at sigma near 2; PRE_LIN_PSI adds about 1e-8.     */
+/*                                                                          */
+/* Bad input: plimc_check names the first problem found, or returns null:  */
+/* "Member f not initialized.", "Member x not initialized.", "Member f_hat */
+/* not initialized.", "ths->x out of range [0.0,0.5)" (also for a NaN),    */
+/* and per dimension "Oversampling factor too small" (sigma_t <= 1),       */
+/* "Polynomial degree N is smaller than cut-off m" (N_t - 1 <= m) and      */
+/* "polynomial degree N has to be even". Where it reports one of the last */
+/* three, or m < 0, or the plan has no FFT plan or grid, the fast          */
+/* transforms compute the direct sums instead. Nodes outside [0, 0.5) are */
+/* mirrored like window points (a non-finite coordinate is taken as 0):   */
+/* no call reads or writes outside its arrays. The direct sums and the    */
+/* transforms do nothing where x, f_hat or f is null.                      */
+/*                                                                          */
+/* Threads: the fast transforms and the precomputations run their loops    */
+/* over nodes, grid rows and coefficients in OpenMP parallel regions; every */
+/* sample, coefficient and grid value is summed by one thread in node      */
+/* order, so the results do not depend on the thread count. The direct     */
+/* sums are serial. Set-up does not set the FFT library's planner thread   */
+/* count: the FFT plan takes the count of the last core set-up (1 before   */
+/* any), and runs on that many threads. One plan serves one call at a      */
+/* time; distinct plans may run concurrently.                              */
+/* ------------------------------------------------------------------------ */
+
+/* The fields of both records, in this order. */
+#define PLIM_TRIG_PLAN_FIELDS                                               \
+  /* plan header */                                                         \
+  int64_t coefficient_count;    /* cosine prod N_t, sine prod (N_t - 1) */  \
+  int64_t node_count;           /* M */                                     \
+  double *f_hat;                /* coefficient_count values */              \
+  double *f;                    /* node_count samples */                    \
+  plim_transform_fn trafo_fn;   /* the fast transform */                    \
+  plim_transform_fn adjoint_fn; /* the fast adjoint */                      \
+                                                                            \
+  int64_t d;                /* dimension */                                 \
+  int64_t *N;               /* bandwidths [d] */                            \
+  int64_t *n;               /* real-to-real FFT lengths [d] */              \
+  int64_t grid_point_count; /* n_0 ... n_{d-1} */                           \
+  double *sigma;            /* oversampling factors P_t / (2 N_t) [d] */    \
+  int64_t m;                /* window cut-off: 2m+2 points per dimension */ \
+  double *b;                /* window shapes pi (2 - 1/sigma_t) [d] */      \
+  int64_t K;                /* intervals of the PRE_LIN_PSI table */        \
+  uint32_t flags;           /* core flag word */                            \
+  uint32_t fftw_flags;      /* FFT planner flags */                         \
+  double *x;                /* nodes [d * node_count], node-major */        \
+  fftw_plan r2r_plan;       /* g_hat_buf -> g_buf, transform and adjoint */ \
+  int32_t *r2r_kinds;       /* FFTW_REDFT00 or FFTW_RODFT00 [d] */          \
+  double **phi_hut_inv;     /* d rows of inverse window coefficients */     \
+  double *psi;              /* the window table the flags select */         \
+  int64_t *psi_grid_index;  /* grid index per full-table entry */           \
+  int64_t *psi_count;       /* (2m+2)^d per node (full table) */            \
+  double *g;                /* working pointer: window side of the grid */  \
+  double *g_hat;            /* working pointer: coefficient side */         \
+  double *g_hat_buf;        /* FFT input [grid_point_count] */              \
+  double *g_buf;            /* FFT output, or g_hat_buf when in place */
+
+typedef struct plimc_plan {
+  PLIM_TRIG_PLAN_FIELDS
+} plimc_plan;
+
+typedef struct plims_plan {
+  PLIM_TRIG_PLAN_FIELDS
+} plims_plan;
+
+PLIM_API void plimc_init(plimc_plan *plan, int d, int *N, int node_count);
+PLIM_API void plimc_init_1d(plimc_plan *plan, int N0, int node_count);
+PLIM_API void plimc_init_2d(plimc_plan *plan, int N0, int N1, int node_count);
+PLIM_API void plimc_init_3d(plimc_plan *plan, int N0, int N1, int N2, int node_count);
+PLIM_API void plimc_init_guru(plimc_plan *plan, int d, int *N, int node_count, int *n, int m,
+                              unsigned flags, unsigned fftw_flags);
+/* The first problem found as a constant text, or null. Changes nothing. */
+PLIM_API const char *plimc_check(plimc_plan *plan);
+PLIM_API void plimc_finalize(plimc_plan *plan);
+PLIM_API void plimc_precompute_one_psi(plimc_plan *plan);
+PLIM_API void plimc_precompute_lin_psi(plimc_plan *plan);
+PLIM_API void plimc_precompute_fg_psi(plimc_plan *plan);
+PLIM_API void plimc_precompute_psi(plimc_plan *plan);
+PLIM_API void plimc_precompute_full_psi(plimc_plan *plan);
+PLIM_API void plimc_trafo(plimc_plan *plan);
+PLIM_API void plimc_adjoint(plimc_plan *plan);
+/* Exact sums, term by term; they overwrite their whole output. */
+PLIM_API void plimc_trafo_direct(plimc_plan *plan);
+PLIM_API void plimc_adjoint_direct(plimc_plan *plan);
+
+PLIM_API void plims_init(plims_plan *plan, int d, int *N, int node_count);
+PLIM_API void plims_init_1d(plims_plan *plan, int N0, int node_count);
+PLIM_API void plims_init_2d(plims_plan *plan, int N0, int N1, int node_count);
+PLIM_API void plims_init_3d(plims_plan *plan, int N0, int N1, int N2, int node_count);
+PLIM_API void plims_init_guru(plims_plan *plan, int d, int *N, int node_count, int *n, int m,
+                              unsigned flags, unsigned fftw_flags);
+PLIM_API const char *plims_check(plims_plan *plan);
+PLIM_API void plims_finalize(plims_plan *plan);
+PLIM_API void plims_precompute_one_psi(plims_plan *plan);
+PLIM_API void plims_precompute_lin_psi(plims_plan *plan);
+PLIM_API void plims_precompute_fg_psi(plims_plan *plan);
+PLIM_API void plims_precompute_psi(plims_plan *plan);
+PLIM_API void plims_precompute_full_psi(plims_plan *plan);
+PLIM_API void plims_trafo(plims_plan *plan);
+PLIM_API void plims_adjoint(plims_plan *plan);
+PLIM_API void plims_trafo_direct(plims_plan *plan);
+PLIM_API void plims_adjoint_direct(plims_plan *plan);
+
 /* ======== end of plimc / plims ======== */
 
 /* ======== Transform nonequispaced in both domains (plimg) ======== */

@@ -47,15 +47,26 @@ inline std::int64_t wrap(std::int64_t l, std::int64_t n) {
   return r < 0 ? r + n : r;
 }
 
-// The unreduced first support point u = floor(n x) - m. The floor is held
-// as a 32-bit integer; a non-finite product is taken as 0 and a huge one is
-// reduced modulo n first, so out-of-range nodes are taken periodically and
-// never make the conversion overflow.
-inline std::int64_t first_point(double x, std::int64_t n, std::int64_t m) {
-  double v = std::floor(static_cast<double>(n) * x);
+// An integral grid position v held as a 32-bit integer. A non-finite value
+// is taken as 0 and a huge one is reduced modulo n first, so out-of-range
+// nodes are taken periodically and never make the conversion overflow.
+inline std::int64_t grid_integer(double v, std::int64_t n) {
   if (!std::isfinite(v)) v = 0.0;
   if (std::fabs(v) >= 1073741824.0) v = std::fmod(v, static_cast<double>(n));
-  return static_cast<std::int64_t>(static_cast<std::int32_t>(v)) - m;
+  return static_cast<std::int64_t>(static_cast<std::int32_t>(v));
+}
+
+// The unreduced first support point u = floor(n x) - m, the floor held as
+// a 32-bit integer.
+inline std::int64_t first_point(double x, std::int64_t n, std::int64_t m) {
+  return grid_integer(std::floor(static_cast<double>(n) * x), n) - m;
+}
+
+// The grid point nearest to x on a grid of P points per unit, halfway cases
+// to the even neighbour: the centre of a window that is symmetric about its
+// node (the cosine and sine transforms). Guarded as first_point.
+inline std::int64_t nearest_point(double x, std::int64_t P) {
+  return grid_integer(std::nearbyint(static_cast<double>(P) * x), P);
 }
 
 // Window values by evaluation: w[i] = PHI((x - (u + i)/n) n), i = 0..2m+1.
@@ -122,6 +133,99 @@ inline std::int64_t wrap_near(std::int64_t l, std::int64_t n) {
   if (l >= 0 && l < n) return l;
   if (l < 0 && l >= -n) return l + n;
   return wrap(l, n);
+}
+
+// ------------------------------------------------------- reflected windows
+//
+// The cosine and sine transforms hold data that are even (cosine) or odd
+// (sine) about 0 and 1-periodic, so a grid over [0, 1/2] carries all of
+// them. With `top` the position of 1/2 in grid steps, the period is
+// P = 2 top and the position q stands for q/P:
+//   even data: top = n - 1; grid index r holds position r, 0 .. n-1;
+//   odd data:  top = n + 1; grid index r - 1 holds position r, 1 .. n; the
+//              positions 0 and top, where odd data vanish, have no point.
+// A window position q = +-r (mod P), r in 0 .. top, reads the value at r
+// (odd data: times +-1, and nothing at r = 0 or r = top).
+struct Mirror {
+  std::int64_t top;
+  bool odd;
+
+  static Mirror even_data(std::int64_t n) { return {n - 1, false}; }
+  static Mirror odd_data(std::int64_t n) { return {n + 1, true}; }
+  std::int64_t period() const { return 2 * top; }
+  std::int64_t points() const { return odd ? top - 1 : top + 1; }
+  // Grids too small to have a period take no window.
+  bool valid() const { return top >= 1; }
+};
+
+// Visits the window positions u, u+1, ..., u+W-1 in order as
+// fn(l, grid index, factor). A running index r walks over 0 .. top in the
+// direction e and turns at both ends: it starts at u mod P taken in
+// (top - P, top], as r = |r0| with e = -1 when r0 < 1; before each further
+// point e turns if r is 0 or top, then r moves by e. Even data read r with
+// factor 1; odd data read r - 1 with factor e, and a point at r = 0 or top
+// has factor 0 (grid index 0). Needs mr.valid().
+template <class Fn>
+inline void mirror_walk(const Mirror &mr, std::int64_t u, std::int64_t W, Fn &&fn) {
+  const std::int64_t P = mr.period();
+  std::int64_t r = wrap(u, P);
+  if (r > mr.top) r -= P;
+  std::int64_t e = 1;
+  if (r < 1) {
+    e = -1;
+    r = -r;
+  }
+  for (std::int64_t l = 0; l < W; ++l) {
+    if (l > 0) {
+      if (r == 0 || r == mr.top) e = -e;
+      r += e;
+    }
+    if (!mr.odd)
+      fn(l, r, 1.0);
+    else if (r == 0 || r == mr.top)
+      fn(l, std::int64_t{0}, 0.0);
+    else
+      fn(l, r - 1, static_cast<double>(e));
+  }
+}
+
+// A window that lies on the grid as it stands: its W positions need no
+// mirroring.
+inline bool inside(const Mirror &mr, std::int64_t u, std::int64_t W) {
+  const std::int64_t shift = mr.odd ? 1 : 0;
+  return u >= shift && u + W - 1 <= mr.top - shift;
+}
+
+// First grid index of the folded window of u: the lowest index the window
+// reaches, moved down where needed so that W points from it stay on the
+// grid; 0 on a grid of fewer than W points. The window's points all lie in
+// start .. start+W-1 (a mirrored run of W positions covers at most W grid
+// points).
+inline std::int64_t fold_start(const Mirror &mr, std::int64_t u, std::int64_t W) {
+  if (inside(mr, u, W)) return u - (mr.odd ? 1 : 0);
+  const std::int64_t n = mr.points();
+  if (n < W) return 0;
+  std::int64_t lo = n;
+  mirror_walk(mr, u, W, [&](std::int64_t, std::int64_t i, double f) {
+    if (f != 0.0 && i < lo) lo = i;
+  });
+  return lo < n - W ? lo : n - W;
+}
+
+// The window values w of positions u .. u+W-1 summed onto the grid points
+// they read: out[i - start] gathers, with their factors, the values that
+// grid index i receives (W entries; those beyond the grid are 0). A window
+// inside the grid keeps its own values, which are returned in place.
+inline const double *fold(const Mirror &mr, std::int64_t u, std::int64_t W, const double *w,
+                          double *out, std::int64_t *start) {
+  const std::int64_t s = fold_start(mr, u, W);
+  *start = s;
+  if (inside(mr, u, W)) return w;
+  for (std::int64_t l = 0; l < W; ++l) out[l] = 0.0;
+  mirror_walk(mr, u, W, [&](std::int64_t l, std::int64_t i, double f) {
+    if (f != 0.0) out[i - s] += f * w[l];
+  });
+  return out;
 }
 
 }  // namespace plim::window

@@ -1,0 +1,4 @@
+// The sine plan's fixed binary layout (see trig_layout.hpp).
+#include "plimc/trig_layout.hpp"
+
+PLIM_PIN_TRIG_PLAN(plims_plan);
