@@ -9,6 +9,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,147 @@ TYPED_TEST(TrigFast, AgreesWithTheDirectSumsForEveryStrategyAndCutOff) {
         }
       }
     }
+  }
+}
+
+// sum_j c_j (A a)_j = sum_k a_k (A^T c)_k for the fast pair, for every
+// strategy: the factors of the deconvolution and the cosine adjoint's
+// weights at the inner grid points make the fast operator's matrix one.
+TYPED_TEST(TrigFast, FastTransformAndAdjointAreTransposes) {
+  for (const Shape &shape : {Shape{{32}, 60}, Shape{{16, 12}, 30}, Shape{{10, 12, 10}, 9}}) {
+    for (const auto &s : plimtest::trig_strategies()) {
+      TrigPlan<TypeParam> plan(shape.N, shape.M, 5, plimtest::kTrigOwned | s.bit);
+      plan.random(21);
+      const std::vector<double> a = plan.f_hat(), c = plan.f();
+      const double lhs = dot(c, plan.trafo());
+      plan.set_f(c);
+      const double rhs = dot(a, plan.adjoint());
+      EXPECT_NEAR(lhs, rhs, 1e-13 * std::fabs(lhs)) << s.name << " d=" << shape.N.size();
+    }
+  }
+}
+
+// The table strategies read the values that the evaluated window gives;
+// the linear table differs by its interpolation error.
+TYPED_TEST(TrigFast, StrategiesAgreeToRounding) {
+  const std::vector<int> N = {16, 12};
+  std::vector<double> ref_f, ref_f_hat;
+  for (const auto &s : plimtest::trig_strategies()) {
+    TrigPlan<TypeParam> plan(N, 40, 6, plimtest::kTrigOwned | PRE_PHI_HUT | s.bit);
+    plan.random(8);
+    const std::vector<double> f = plan.f();
+    const auto fast = plan.trafo();
+    plan.set_f(f);
+    const auto fast_adj = plan.adjoint();
+    if (ref_f.empty()) {
+      ref_f = fast;
+      ref_f_hat = fast_adj;
+      continue;
+    }
+    const double tol = s.bit == PRE_LIN_PSI ? 1e-6 : 1e-14;
+    EXPECT_LT(rel_error(fast, ref_f), tol) << s.name;
+    EXPECT_LT(rel_error(fast_adj, ref_f_hat), tol) << s.name;
+  }
+}
+
+// Bits that change nothing here: the FFT in place or out of place, the
+// node-order bits, and the thread count (each sample and grid value is
+// summed in node order by one thread).
+TYPED_TEST(TrigFast, SameBitsInPlaceSortedAndOnAnyTeam) {
+  for (const auto &s : plimtest::trig_strategies()) {
+    for (const std::vector<int> &N : {std::vector<int>{64}, std::vector<int>{20, 16}}) {
+      const unsigned base = plimtest::kTrigOwned | PRE_PHI_HUT | s.bit;
+      std::vector<double> f_ref, f_hat_ref;
+      const unsigned variants[] = {base | FFT_OUT_OF_PLACE, base, base | SORT_NODES,
+                                   base | OMP_BLOCKWISE_ADJOINT};
+      for (unsigned flags : variants) {
+        for (int threads : {1, 3, 7}) {
+          const int saved = omp_get_max_threads();
+          omp_set_num_threads(threads);
+          // Enough nodes that the loops take a team.
+          TrigPlan<TypeParam> plan(N, 4000, 6, flags);
+          plan.random(4);
+          const std::vector<double> f = plan.f();
+          const auto fast = plan.trafo();
+          plan.set_f(f);
+          const auto fast_adj = plan.adjoint();
+          omp_set_num_threads(saved);
+          if (f_ref.empty()) {
+            f_ref = fast;
+            f_hat_ref = fast_adj;
+            continue;
+          }
+          const std::string what = std::string(s.name) + " d=" + std::to_string(N.size()) +
+                                   " flags=" + std::to_string(flags) +
+                                   " threads=" + std::to_string(threads);
+          EXPECT_EQ(fast, f_ref) << what;
+          EXPECT_EQ(fast_adj, f_hat_ref) << what;
+        }
+      }
+    }
+  }
+}
+
+TYPED_TEST(TrigFast, ZeroInZeroOut) {
+  TrigPlan<TypeParam> plan({16, 12}, 30, 6, plimtest::kTrigOwned | PRE_PSI);
+  plan.random(2);
+  plan.set_f_hat(std::vector<double>(plan.p.coefficient_count, 0.0));
+  for (double v : plan.trafo()) EXPECT_EQ(v, 0.0);
+  plan.set_f(std::vector<double>(30, 0.0));
+  for (double v : plan.adjoint()) EXPECT_EQ(v, 0.0);
+}
+
+// A window wider than the grid (2m+2 > n_t) still takes the fast path:
+// it bounces between the two ends of the grid as often as needed.
+TYPED_TEST(TrigFast, WindowWiderThanTheGrid) {
+  using Api = plimtest::Trig<TypeParam>;
+  for (const auto &s : plimtest::trig_strategies()) {
+    // N = 10, m = 8, n = 12 (cosine) / 10 (sine): sigma 1.1 and 1.1.
+    const int n = Api::odd ? 10 : 12;
+    TrigPlan<TypeParam> plan({10}, 25, {n}, 8, plimtest::kTrigOwned | s.bit);
+    plan.random(6);
+    ASSERT_EQ(Api::check(&plan.p), nullptr);
+    const std::vector<double> a = plan.f_hat(), c = plan.f();
+    const auto fast = plan.trafo();
+    const auto exact = plan.trafo_direct();
+    EXPECT_LT(rel_error(fast, exact), 1e-5) << s.name;
+    plan.set_f(c);
+    const double rhs = dot(a, plan.adjoint());
+    // At sigma = 1.1 the window's values span 11 orders of magnitude.
+    EXPECT_NEAR(dot(c, fast), rhs, 1e-10 * std::fabs(rhs)) << s.name;
+  }
+}
+
+// Where the check reports a size fault, or the plan has no FFT plan, the
+// transforms are the direct sums, to the bit.
+TYPED_TEST(TrigFast, SizeFaultsGiveTheDirectSums) {
+  using Api = plimtest::Trig<TypeParam>;
+  struct Case {
+    std::vector<int> N, n;
+    int m;
+    unsigned flags;
+    const char *what;
+  } cases[] = {
+      {{15}, {60}, 4, plimtest::kTrigOwned | PRE_PSI, "odd bandwidth"},
+      {{16, 17}, {60, 60}, 4, plimtest::kTrigOwned | PRE_PSI, "odd bandwidth in d = 2"},
+      {{16}, {15}, 4, plimtest::kTrigOwned | PRE_PSI, "sigma below 1"},
+      {{16}, {60}, 15, plimtest::kTrigOwned | PRE_PSI, "cut-off"},
+      {{16}, {60}, -1, plimtest::kTrigOwned, "negative cut-off"},
+      {{16}, {60}, 4, MALLOC_X | MALLOC_F | MALLOC_F_HAT | PRE_PSI, "no FFT plan"},
+  };
+  for (const auto &c : cases) {
+    TrigPlan<TypeParam> plan(c.N, 17, c.n, c.m, c.flags);
+    plimtest::Random r(9);
+    for (std::int64_t i = 0; i < plan.p.d * 17; ++i) plan.p.x[i] = r.uniform(0.0, 0.5);
+    Api::precompute_one_psi(&plan.p);
+    plan.random_data(10);
+    const std::vector<double> f = plan.f();
+    const auto fast = plan.trafo();
+    EXPECT_EQ(fast, plan.trafo_direct()) << c.what;
+    plan.set_f(f);
+    const auto fast_adj = plan.adjoint();
+    plan.set_f(f);
+    EXPECT_EQ(fast_adj, plan.adjoint_direct()) << c.what;
   }
 }
 

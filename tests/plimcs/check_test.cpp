@@ -1,0 +1,126 @@
+// The check of cosine and sine plans: the first problem found, by its
+// exact text, in the order of the tests.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "plimcs/trig_plans.hpp"
+
+namespace {
+
+using plimtest::Trig;
+
+const std::string kF = "Member f not initialized.";
+const std::string kX = "Member x not initialized.";
+const std::string kFHat = "Member f_hat not initialized.";
+const std::string kRange = "ths->x out of range [0.0,0.5)";
+const std::string kSigma = "Oversampling factor too small";
+const std::string kCutOff = "Polynomial degree N is smaller than cut-off m";
+const std::string kEven = "polynomial degree N has to be even";
+
+template <class P>
+class TrigCheck : public ::testing::Test {
+ protected:
+  // The text, or "" for null.
+  static std::string check(P *p) {
+    const char *r = Trig<P>::check(p);
+    return r ? r : "";
+  }
+};
+
+struct KindName {
+  template <class P>
+  static std::string GetName(int) {
+    return Trig<P>::name;
+  }
+};
+
+using Kinds = ::testing::Types<plimc_plan, plims_plan>;
+TYPED_TEST_SUITE(TrigCheck, Kinds, KindName);
+
+TYPED_TEST(TrigCheck, MissingArraysInOrder) {
+  TypeParam p{};
+  Trig<TypeParam>::init_1d(&p, 16, 3);
+  for (int j = 0; j < 3; ++j) p.x[j] = 0.1;
+  double *x = p.x, *f = p.f, *f_hat = p.f_hat;
+  p.f = nullptr;
+  p.x = nullptr;
+  EXPECT_EQ(this->check(&p), kF);
+  p.f = f;
+  EXPECT_EQ(this->check(&p), kX);
+  p.x = x;
+  p.f_hat = nullptr;
+  EXPECT_EQ(this->check(&p), kFHat);
+  p.f_hat = f_hat;
+  EXPECT_EQ(this->check(&p), "");
+  Trig<TypeParam>::finalize(&p);
+}
+
+TYPED_TEST(TrigCheck, NodeRange) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double x;
+    bool valid;
+  } cases[] = {{0.0, true},  {-0.0, true},     {0.49999999999999994, true},
+               {0.5, false}, {-1e-300, false}, {nan, false},
+               {2.0, false}};
+  for (const auto &c : cases) {
+    TypeParam p{};
+    Trig<TypeParam>::init_2d(&p, 16, 12, 2);
+    p.x[0] = p.x[1] = p.x[2] = 0.25;
+    p.x[3] = c.x;  // the last coordinate in storage order
+    EXPECT_EQ(this->check(&p), c.valid ? "" : kRange) << c.x;
+    Trig<TypeParam>::finalize(&p);
+  }
+}
+
+// With the default m = 8, per dimension, the oversampling factor first,
+// then the cut-off (N - 1 <= m), then evenness.
+TYPED_TEST(TrigCheck, SizesPerDimensionInOrder) {
+  using Api = Trig<TypeParam>;
+  struct Case {
+    std::vector<int> N;
+    std::string cosine, sine;
+  } cases[] = {
+      {{8}, kCutOff, kCutOff}, {{9}, kCutOff, kCutOff},  {{10}, "", ""},
+      {{11}, kEven, kEven},    {{12, 11}, kEven, kEven}, {{12, 9}, kCutOff, kCutOff},
+      {{2}, kSigma, kCutOff},  {{11, 9}, kEven, kEven},  {{16, 16, 16}, "", ""},
+  };
+  for (const auto &c : cases) {
+    TypeParam p{};
+    std::vector<int> N = c.N;
+    Api::init(&p, static_cast<int>(N.size()), N.data(), 1);
+    for (std::size_t t = 0; t < N.size(); ++t) p.x[t] = 0.25;
+    EXPECT_EQ(this->check(&p), Api::odd ? c.sine : c.cosine) << ::testing::PrintToString(c.N);
+    Api::finalize(&p);
+  }
+}
+
+TYPED_TEST(TrigCheck, GuruSizesAndNoDimension) {
+  using Api = Trig<TypeParam>;
+  struct Case {
+    int d;
+    std::vector<int> N, n;
+    int m;
+    std::string cosine, sine;
+  } cases[] = {
+      // n = N: the cosine's sigma (N-1)/N is below 1, the sine's (N+1)/N not.
+      {1, {16}, {16}, 4, kSigma, ""}, {1, {16}, {15}, 4, kSigma, kSigma},
+      {1, {16}, {40}, 14, "", ""},    {1, {16}, {40}, 15, kCutOff, kCutOff},
+      {0, {}, {}, 4, "", ""},
+  };
+  for (const auto &c : cases) {
+    TypeParam p{};
+    std::vector<int> N = c.N, n = c.n;
+    Api::init_guru(&p, c.d, N.data(), 2, n.data(), c.m, plimtest::kTrigOwned, FFTW_ESTIMATE);
+    for (int i = 0; i < c.d * 2; ++i) p.x[i] = 0.1;
+    EXPECT_EQ(this->check(&p), Api::odd ? c.sine : c.cosine)
+        << c.d << " " << ::testing::PrintToString(c.n);
+    Api::finalize(&p);
+  }
+}
+
+}  // namespace
