@@ -48,11 +48,16 @@ inline std::int64_t wrap(std::int64_t l, std::int64_t n) {
 }
 
 // An integral grid position v held as a 32-bit integer. A non-finite value
-// is taken as 0 and a huge one is reduced modulo n first, so out-of-range
-// nodes are taken periodically and never make the conversion overflow.
+// is taken as 0 and a huge one is reduced modulo n (up to 2^32) first, so
+// out-of-range nodes are taken periodically and never make the conversion
+// overflow.
 inline std::int64_t grid_integer(double v, std::int64_t n) {
   if (!std::isfinite(v)) v = 0.0;
-  if (std::fabs(v) >= 1073741824.0) v = std::fmod(v, static_cast<double>(n));
+  if (std::fabs(v) >= 1073741824.0) {
+    const double nd = static_cast<double>(n);
+    v = std::fmod(v, nd);
+    if (std::fabs(v) >= 2147483648.0) v -= std::copysign(nd, v);
+  }
   return static_cast<std::int64_t>(static_cast<std::int32_t>(v));
 }
 
