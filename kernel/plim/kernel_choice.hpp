@@ -10,33 +10,32 @@
 namespace plim::fast {
 
 // The gather of batches of G nodes; G = kWideBatch is the wide kernel's
-// batch, and only chosen where wide_kernels_enabled(). Real grids
-// (Lanes = 1) have the one-lane form only.
-template <int G, bool Wrapped, bool Scaled, int Lanes = 2>
-inline GatherKernelOf<G, Lanes> gather_kernel(int64_t m) {
-  return with_width(m, [](auto W) -> GatherKernelOf<G, Lanes> {
+// batch, and only chosen where wide_kernels_enabled().
+template <int G, bool Wrapped, bool Scaled>
+inline GatherKernel<G> gather_kernel(int64_t m) {
+  return with_width(m, [](auto W) -> GatherKernel<G> {
     constexpr int kW = decltype(W)::value;
 #if defined(__x86_64__)
-    if constexpr (G == kWideBatch && Lanes == 2)
+    if constexpr (G == kWideBatch)
       return &gather_rows_wide<kW, Wrapped, Scaled>;
     else
 #endif
-      return &gather_rows<kW, G, Wrapped, Scaled, Lanes>;
+      return &gather_rows<kW, G, Wrapped, Scaled>;
   });
 }
 
 // The spreading; the atomic form stays two-lane (its updates are of single
-// doubles), and so do real grids.
-template <bool Atomic, bool Scaled, int Lanes = 2>
-inline SpreadKernelOf<Lanes> spread_kernel(int64_t m) {
-  return with_width(m, [](auto W) -> SpreadKernelOf<Lanes> {
+// doubles).
+template <bool Atomic, bool Scaled>
+inline SpreadKernel spread_kernel(int64_t m) {
+  return with_width(m, [](auto W) -> SpreadKernel {
     constexpr int kW = decltype(W)::value;
 #if defined(__x86_64__)
-    if constexpr (!Atomic && Lanes == 2) {
+    if constexpr (!Atomic) {
       if (wide_kernels_enabled()) return &spread_rows_wide<kW, Scaled>;
     }
 #endif
-    return &spread_rows<kW, Atomic, Scaled, Lanes>;
+    return &spread_rows<kW, Atomic, Scaled>;
   });
 }
 

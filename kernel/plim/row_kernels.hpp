@@ -8,9 +8,7 @@
 // They are the only code instantiated per window width W = 2m+2 (W = 0:
 // the width at run time); m = 2 .. 8 get a trip count fixed at compile
 // time. A point of a row costs two two-lane products and one two-lane
-// addition: (re, im) of a grid value or a sum travel together. The real
-// grids of the cosine and sine transforms run the same loops on one lane
-// (Lanes = 1): a grid value is one double.
+// addition: (re, im) of a grid value or a sum travel together.
 // (wide_kernels.hpp has the same loops on 256-bit registers;
 // kernel_choice.hpp picks the kernel for a plan.)
 #pragma once
@@ -35,27 +33,6 @@ PLIM_INLINE Pair load_pair(const double *p) {
 
 PLIM_INLINE void store_pair(double *p, Pair v) { __builtin_memcpy(p, &v, sizeof v); }
 
-// The value of one grid point: a pair on complex grids, a double on real
-// ones.
-template <int Lanes>
-using Lane = std::conditional_t<Lanes == 2, Pair, double>;
-
-template <int Lanes>
-PLIM_INLINE Lane<Lanes> load_lanes(const double *p) {
-  if constexpr (Lanes == 2)
-    return load_pair(p);
-  else
-    return *p;
-}
-
-template <int Lanes>
-PLIM_INLINE Lane<Lanes> splat(double v) {
-  if constexpr (Lanes == 2)
-    return Pair{v, v};
-  else
-    return v;
-}
-
 // A row of a node's window: offset in doubles of a grid value (for the
 // gather of a window that does not wrap in the last dimension, of its
 // first point; otherwise of the row's column 0) and the product of the
@@ -68,8 +45,7 @@ struct GatherRow {
 // Pins a running sum in a register at this point of the instruction
 // stream: the compiler would otherwise regroup the unrolled additions node
 // by node, one long chain after the other.
-template <class V>
-PLIM_INLINE void keep_order(V &v) {
+PLIM_INLINE void keep_order(Pair &v) {
 #if defined(__x86_64__) || defined(__i386__)
   __asm__ volatile("" : "+x"(v));
 #else
@@ -80,9 +56,8 @@ PLIM_INLINE void keep_order(V &v) {
 // ------------------------------------------------------------------ gather
 
 // A batch of G nodes for the gather: per node its rows, the window values
-// of its last dimension doubled (one per lane; as they are on one lane)
-// and, where its window wraps in the last dimension, the offset in doubles
-// of each column.
+// of its last dimension doubled (one per lane) and, where its window wraps
+// in the last dimension, the offset in doubles of each column.
 template <int G>
 struct GatherBatch {
   const GatherRow *rows[G];
@@ -94,25 +69,24 @@ struct GatherBatch {
 // their running sums (re, im) in sum_io, each node in window order:
 // consecutive additions belong to different nodes, so the chains of
 // dependent additions overlap.
-template <int W, int G, bool Wrapped, bool Scaled, int Lanes = 2>
+template <int W, int G, bool Wrapped, bool Scaled>
 __attribute__((noinline)) void gather_rows(const double *g, int64_t nrows, int64_t width,
-                                           const GatherBatch<G> &batch, Lane<Lanes> *sum_io) {
+                                           const GatherBatch<G> &batch, Pair *sum_io) {
   static_assert(G == 1 || G == 4, "batches of one or four nodes");
-  using V = Lane<Lanes>;
-  V s0 = sum_io[0], s1, s2, s3;
+  Pair s0 = sum_io[0], s1, s2, s3;
   if constexpr (G == 4) s1 = sum_io[1], s2 = sum_io[2], s3 = sum_io[3];
   for (int64_t r = 0; r < nrows; ++r) {
     const double *base[G];
-    V P[G];
+    Pair P[G];
     for (int b = 0; b < G; ++b) {
       const GatherRow row = batch.rows[b][r];
       base[b] = g + row.offset;
-      P[b] = splat<Lanes>(row.P);
+      P[b] = Pair{row.P, row.P};
     }
-    auto point = [&](V &sum, int b, int64_t l) PLIM_INLINE_LAMBDA {
-      const V w = load_lanes<Lanes>(batch.doubled[b] + Lanes * l);
-      const V v = Scaled ? P[b] * w : w;
-      const V q = load_lanes<Lanes>(base[b] + (Wrapped ? batch.col[b][l] : Lanes * l));
+    auto point = [&](Pair &sum, int b, int64_t l) PLIM_INLINE_LAMBDA {
+      const Pair w = load_pair(batch.doubled[b] + 2 * l);
+      const Pair v = Scaled ? P[b] * w : w;
+      const Pair q = load_pair(base[b] + (Wrapped ? batch.col[b][l] : 2 * l));
       sum += q * v;
       keep_order(sum);
     };
@@ -129,26 +103,12 @@ __attribute__((noinline)) void gather_rows(const double *g, int64_t nrows, int64
   if constexpr (G == 4) sum_io[1] = s1, sum_io[2] = s2, sum_io[3] = s3;
 }
 
-template <int G, int Lanes = 2>
-using GatherKernelOf = void (*)(const double *, int64_t, int64_t, const GatherBatch<G> &,
-                                Lane<Lanes> *);
 template <int G>
-using GatherKernel = GatherKernelOf<G, 2>;
+using GatherKernel = void (*)(const double *, int64_t, int64_t, const GatherBatch<G> &, Pair *);
 
 // ---------------------------------------------------------------- spreading
 
-// One addition of (re, im), or of a real value, into a grid value; atomic
-// when threads share it.
-template <bool Atomic>
-PLIM_INLINE void add_to(double *dst, double value) {
-  if constexpr (Atomic) {
-#pragma omp atomic update
-    dst[0] += value;
-  } else {
-    dst[0] += value;
-  }
-}
-
+// One addition of (re, im) into a grid value; atomic when threads share it.
 template <bool Atomic>
 PLIM_INLINE void add_to(double *dst, Pair value) {
   if constexpr (Atomic) {
@@ -165,7 +125,7 @@ PLIM_INLINE void add_to(double *dst, Pair value) {
 // The last dimension of a node's window for the spreading: its runs from
 // start (first points before the wrap), clipped to the grid indices lo..hi
 // (a thread's rows, when the last dimension is the first), and its window
-// values doubled (as they are on one lane).
+// values doubled.
 struct LastDim {
   int64_t start, first, width, lo, hi;
   const double *doubled;
@@ -174,29 +134,25 @@ struct LastDim {
 // Adds the node's sample f times its window into the grid, row by row (the
 // rows' offsets are those of their column 0), each row as its runs. The
 // points of a row are distinct, so the plain form needs no order among them.
-template <int W, bool Atomic, bool Scaled, int Lanes = 2>
+template <int W, bool Atomic, bool Scaled>
 __attribute__((noinline)) void spread_rows(double *g, const GatherRow *rows, int64_t nrows,
-                                           const LastDim &last, Lane<Lanes> f) {
-  using V = Lane<Lanes>;
+                                           const LastDim &last, Pair f) {
   for (int64_t r = 0; r < nrows; ++r) {
     double *base = g + rows[r].offset;
-    const V PP = splat<Lanes>(rows[r].P);
+    const Pair PP{rows[r].P, rows[r].P};
     for_each_run(last.start, last.first, last.width, last.lo, last.hi,
                  [&](int64_t g0, int64_t l0, int64_t count) PLIM_INLINE_LAMBDA {
-                   double *at = base + Lanes * g0;
-                   const double *wd = last.doubled + Lanes * l0;
+                   double *at = base + 2 * g0;
+                   const double *wd = last.doubled + 2 * l0;
                    for_row<W>(count, [&](int64_t l) PLIM_INLINE_LAMBDA {
-                     const V w = load_lanes<Lanes>(wd + Lanes * l);
-                     const V v = Scaled ? PP * w : w;
-                     add_to<Atomic>(at + Lanes * l, v * f);
+                     const Pair v = Scaled ? PP * load_pair(wd + 2 * l) : load_pair(wd + 2 * l);
+                     add_to<Atomic>(at + 2 * l, v * f);
                    });
                  });
   }
 }
 
-template <int Lanes = 2>
-using SpreadKernelOf = void (*)(double *, const GatherRow *, int64_t, const LastDim &, Lane<Lanes>);
-using SpreadKernel = SpreadKernelOf<2>;
+using SpreadKernel = void (*)(double *, const GatherRow *, int64_t, const LastDim &, Pair);
 
 // ------------------------------------------------------- choice of width
 

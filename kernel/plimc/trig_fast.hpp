@@ -22,9 +22,10 @@
 #include "plim/blockwise.hpp"
 #include "plim/core.hpp"
 #include "plim/dispatch.hpp"
-#include "plim/kernel_choice.hpp"
 #include "plim/node_loop.hpp"
+#include "plim/row_kernels.hpp"
 #include "plim/small_buffer.hpp"
+#include "plim/wide_kernels.hpp"
 #include "plimc/trig_check.hpp"
 #include "plimc/trig_window.hpp"
 
@@ -136,25 +137,113 @@ void deconvolve(Plan &p, const Geometry<Plan> &geo) {
   }
 }
 
+// ------------------------------------------------------------ row kernels
+
+// A real row of W = 2m+2 grid points is m+1 pairs of neighbouring points:
+// the core's two-lane row kernels run it as a complex row of m+1 points,
+// the pair (g_l, g_{l+1}) in the place of (re, im) and the window values
+// w_l, w_{l+1} in the place of a doubled value. The gather's two lanes then
+// hold the sums over the even and the odd points of the node's window,
+// added at the end; the spreading adds each point once, as a one-lane loop
+// would. fn(integral_constant<int, m+1>) for m = 2 .. 8, else fn of 0 (the
+// width at run time).
+template <class Fn>
+inline auto with_pair_width(int64_t m, Fn &&fn) {
+  return fast::with_constant<2, 8>(m, [&](auto M) {
+    constexpr int kM = decltype(M)::value;
+    return fn(std::integral_constant<int, (kM > 0 ? kM + 1 : 0)>{});
+  });
+}
+
+// The gather of batches of G nodes (G = kWideBatch: the 256-bit kernel).
+template <int G, bool Scaled>
+inline fast::GatherKernel<G> pair_gather_kernel(int64_t m) {
+  return with_pair_width(m, [](auto H) -> fast::GatherKernel<G> {
+    constexpr int kH = decltype(H)::value;
+#if defined(__x86_64__)
+    if constexpr (G == fast::kWideBatch)
+      return &fast::gather_rows_wide<kH, false, Scaled>;
+    else
+#endif
+      return &fast::gather_rows<kH, G, false, Scaled>;
+  });
+}
+
+// The plain spreading. The 256-bit kernel steps two pairs at a time, so
+// its fixed-width form takes an even number of pairs.
+template <bool Scaled>
+inline fast::SpreadKernel pair_spread_kernel(int64_t m) {
+  return with_pair_width(m, [](auto H) -> fast::SpreadKernel {
+    constexpr int kH = decltype(H)::value;
+#if defined(__x86_64__)
+    if (fast::wide_kernels_enabled())
+      return &fast::spread_rows_wide < kH % 2 == 0 ? kH : 0, Scaled > ;
+#endif
+    return &fast::spread_rows<kH, false, Scaled>;
+  });
+}
+
+// A row on a grid narrower than the window (cols < W points), one point
+// at a time.
+inline double row_sum(const double *g, const double *w, int64_t cols) {
+  double s = 0.0;
+  for (int64_t l = 0; l < cols; ++l) s += w[l] * g[l];
+  return s;
+}
+inline void row_add(double *g, const double *w, int64_t cols, double v) {
+  for (int64_t l = 0; l < cols; ++l) g[l] += w[l] * v;
+}
+
+// Nodes reach the grid in their own order, at random: in one and two
+// dimensions the loops fetch the grid window of the nodes kPrefetchAhead
+// positions ahead, eight at a time (node_loop.hpp), every line of each of
+// its rows inside the rows lo .. hi of the first dimension; for the
+// spreading with the intent to write. (Three dimensions would take 324 rows
+// per node.)
+template <bool Write, class Plan>
+PLIM_INLINE void prefetch_window(const double *g, const Geometry<Plan> &geo, int64_t j, int64_t lo,
+                                 int64_t hi) {
+  const auto fetch = [](const double *a) PLIM_INLINE_LAMBDA {
+    if constexpr (Write)
+      fast::prefetch_write(a);
+    else
+      __builtin_prefetch(a);
+  };
+  const int64_t W = geo.width;
+  const auto row = [&](const double *at, int64_t count) PLIM_INLINE_LAMBDA {
+    for (int64_t l = 0; l < count; l += 8) fetch(at + l);
+    fetch(at + count - 1);
+  };
+  const int64_t s0 = window::fold_start(geo.mirrors[0], geo.first_position(j, 0), W);
+  const int64_t a = std::max(s0, lo), b = std::min(s0 + geo.cols(0) - 1, hi);
+  if (geo.d == 1) {
+    if (a <= b) row(g + a, b - a + 1);
+    return;
+  }
+  const int64_t s1 = window::fold_start(geo.mirrors[1], geo.first_position(j, 1), W);
+  for (int64_t r = a; r <= b; ++r) row(g + r * geo.n[1] + s1, geo.cols(1));
+}
+
 // ------------------------------------------------------------------- gather
 
-// B for every node: the folded window's rows (grid offset of their first
-// point, product of the outer window values) go to the core's one-lane row
-// kernel, four nodes at a time where their rows fit the fixed buffers
-// (one to three dimensions, m <= 8), so that four chains of additions are
-// in flight; otherwise one row at a time.
-template <int D, class Plan, class Source>
-void gather(Plan &p, const Geometry<Plan> &geo, const Source &src) {
-  constexpr int G = 4;
+// B for every node: the folded window's rows (grid index of their first
+// point, product of the outer window values) go to the pair kernels, G
+// nodes at a time where their rows fit the fixed buffers (one to three
+// dimensions, m <= 8), so that G chains of additions are in flight;
+// otherwise one row at a time.
+template <int D, int G, class Plan, class Source>
+void gather_nodes(Plan &p, const Geometry<Plan> &geo, const Source &src) {
   constexpr int64_t kW = fast::kMaxFixedWidth, kRows = fast::fixed_rows_of(D > 0 ? D : 1);
-  const int64_t M = p.node_count, d = geo.d, last = d - 1, cols = geo.cols(last);
-  const bool batched = D > 0 && geo.width <= kW;
+  const int64_t M = p.node_count, d = geo.d, last = d - 1, W = geo.width;
+  const int64_t cols = geo.cols(last), pairs = W / 2;
+  // A grid narrower than the window in the last dimension has no full rows.
+  const bool full_rows = cols == W;
+  const bool batched = full_rows && D > 0 && W <= kW;
   const bool scaled = d > 1;
-  const fast::GatherKernelOf<G, 1> batch_kernel =
-      scaled ? fast::gather_kernel<G, false, true, 1>(p.m)
-             : fast::gather_kernel<G, false, false, 1>(p.m);
-  const fast::GatherKernelOf<1, 1> kernel = scaled ? fast::gather_kernel<1, false, true, 1>(p.m)
-                                                   : fast::gather_kernel<1, false, false, 1>(p.m);
+  const fast::GatherKernel<G> batch_kernel =
+      scaled ? pair_gather_kernel<G, true>(p.m) : pair_gather_kernel<G, false>(p.m);
+  const fast::GatherKernel<1> kernel =
+      scaled ? pair_gather_kernel<1, true>(p.m) : pair_gather_kernel<1, false>(p.m);
   const double *g = p.g;
   double *f = p.f;
   const int64_t rows_lo = 0, rows_hi = geo.n[0] - 1;
@@ -171,17 +260,27 @@ void gather(Plan &p, const Geometry<Plan> &geo, const Source &src) {
     int64_t nrows = 0;
 #pragma omp for schedule(static) nowait
     for (int64_t j = 0; j < M; ++j) {
+      if constexpr (D == 1 || D == 2) {
+        fast::for_prefetch_group(j, M, [&](int64_t k) PLIM_INLINE_LAMBDA {
+          prefetch_window<false>(g, geo, k, rows_lo, rows_hi);
+        });
+      }
       place(s, geo, src, j);
       const int64_t shift = s.nw.start[last];
       const double *w_last = s.nw.w[last];
       if (!batched) {
-        double sum = 0.0;
+        fast::Pair sum{0.0, 0.0};
+        double narrow = 0.0;
         fast::for_each_row(s.nw, rows_lo, rows_hi, [&](int64_t base, double P) {
+          if (!full_rows) {
+            narrow += P * row_sum(g + base + shift, w_last, cols);
+            return;
+          }
           const GatherRow row{base + shift, P};
           const GatherBatch<1> one{{&row}, {w_last}, {nullptr}};
-          kernel(g, 1, cols, one, &sum);
+          kernel(g, 1, pairs, one, &sum);
         });
-        f[j] = sum;
+        f[j] = full_rows ? sum[0] + sum[1] : narrow;
         continue;
       }
       Slot &sl = slot[filled];
@@ -190,7 +289,7 @@ void gather(Plan &p, const Geometry<Plan> &geo, const Source &src) {
       fast::for_each_row(s.nw, rows_lo, rows_hi, [&](int64_t base, double P) PLIM_INLINE_LAMBDA {
         sl.rows[nrows++] = {base + shift, P};
       });
-      std::copy(w_last, w_last + cols, sl.last);
+      std::copy(w_last, w_last + W, sl.last);
       if (++filled < G) continue;
       filled = 0;
       GatherBatch<G> batch;
@@ -199,18 +298,27 @@ void gather(Plan &p, const Geometry<Plan> &geo, const Source &src) {
         batch.doubled[b] = slot[b].last;
         batch.col[b] = nullptr;
       }
-      double sum[G] = {};
-      batch_kernel(g, nrows, cols, batch, sum);
-      for (int b = 0; b < G; ++b) f[slot[b].node] = sum[b];
+      fast::Pair sum[G];
+      for (int b = 0; b < G; ++b) sum[b] = fast::Pair{0.0, 0.0};
+      batch_kernel(g, nrows, pairs, batch, sum);
+      for (int b = 0; b < G; ++b) f[slot[b].node] = sum[b][0] + sum[b][1];
     }
     // The thread's last nodes, fewer than a batch, one by one.
     for (int b = 0; b < filled; ++b) {
       const GatherBatch<1> one{{slot[b].rows}, {slot[b].last}, {nullptr}};
-      double sum = 0.0;
-      kernel(g, nrows, cols, one, &sum);
-      f[slot[b].node] = sum;
+      fast::Pair sum[1] = {fast::Pair{0.0, 0.0}};
+      kernel(g, nrows, pairs, one, sum);
+      f[slot[b].node] = sum[0][0] + sum[0][1];
     }
   }
+}
+
+template <int D, class Plan, class Source>
+void gather(Plan &p, const Geometry<Plan> &geo, const Source &src) {
+#if defined(__x86_64__)
+  if (fast::wide_kernels_enabled()) return gather_nodes<D, fast::kWideBatch>(p, geo, src);
+#endif
+  gather_nodes<D, 4>(p, geo, src);
 }
 
 // B from the full table: (2m+2)^d weights and grid indices per node.
@@ -243,11 +351,12 @@ inline fast::Block thread_rows(int64_t n0, int64_t m) {
 template <int D, class Plan, class Source>
 void spread(Plan &p, const Geometry<Plan> &geo, const Source &src) {
   constexpr int64_t kRows = fast::fixed_rows_of(D > 0 ? D : 1);
-  const int64_t M = p.node_count, d = geo.d, last = d - 1, cols = geo.cols(last);
-  const int64_t W = geo.width, reach = geo.cols(0);
+  const int64_t M = p.node_count, d = geo.d, last = d - 1, W = geo.width;
+  const int64_t cols = geo.cols(last), pairs = W / 2, reach = geo.cols(0);
+  const bool full_rows = cols == W;
   const bool buffered = D > 0 && W <= fast::kMaxFixedWidth;
-  const fast::SpreadKernelOf<1> kernel =
-      d > 1 ? fast::spread_kernel<false, true, 1>(p.m) : fast::spread_kernel<false, false, 1>(p.m);
+  const fast::SpreadKernel kernel =
+      d > 1 ? pair_spread_kernel<true>(p.m) : pair_spread_kernel<false>(p.m);
   double *g = p.g;
   const double *f = p.f;
 #pragma omp parallel if (worth_a_team(window_work(p)))
@@ -258,24 +367,41 @@ void spread(Plan &p, const Geometry<Plan> &geo, const Source &src) {
       NodeScratch<D> s(geo);
       GatherRow rows[kRows];
       for (int64_t j = 0; j < M; ++j) {
+        if constexpr (D == 1 || D == 2) {
+          fast::for_prefetch_group(j, M, [&](int64_t k) PLIM_INLINE_LAMBDA {
+            prefetch_window<true>(g, geo, k, lo, hi);
+          });
+        }
         // Rows start .. start+reach-1 of the first dimension (all of them
         // on a grid narrower than the window).
         const int64_t start = window::fold_start(geo.mirrors[0], geo.first_position(j, 0), W);
         if (start > hi || start + reach - 1 < lo) continue;
         place(s, geo, src, j);
-        const bool one = d == 1;
-        const fast::LastDim ld{s.nw.start[last],           cols,        cols, one ? lo : 0,
-                               one ? hi : geo.n[last] - 1, s.nw.w[last]};
+        const int64_t shift = s.nw.start[last];
+        const double *w_last = s.nw.w[last];
+        // In one dimension the block cuts the row itself: a window across
+        // its edge adds its points inside one at a time.
+        const bool whole = full_rows && (d > 1 || (shift >= lo && shift + W - 1 <= hi));
+        if (!whole) {
+          const int64_t a = d > 1 ? 0 : std::max<int64_t>(lo - shift, 0);
+          const int64_t b = d > 1 ? cols : std::min<int64_t>(hi - shift + 1, cols);
+          fast::for_each_row(s.nw, lo, hi, [&](int64_t base, double P) {
+            if (a < b) row_add(g + base + shift + a, w_last + a, b - a, P * f[j]);
+          });
+          continue;
+        }
+        const fast::LastDim ld{0, pairs, pairs, 0, pairs - 1, w_last};
+        const fast::Pair fj{f[j], f[j]};
         if (buffered) {
           int64_t count = 0;
           fast::for_each_row(s.nw, lo, hi, [&](int64_t base, double P) PLIM_INLINE_LAMBDA {
-            rows[count++] = {base, P};
+            rows[count++] = {base + shift, P};
           });
-          kernel(g, rows, count, ld, f[j]);
+          kernel(g, rows, count, ld, fj);
         } else {
           fast::for_each_row(s.nw, lo, hi, [&](int64_t base, double P) {
-            const GatherRow row{base, P};
-            kernel(g, &row, 1, ld, f[j]);
+            const GatherRow row{base + shift, P};
+            kernel(g, &row, 1, ld, fj);
           });
         }
       }
