@@ -1,4 +1,4 @@
 // Release of a cosine plan.
 #include "plimc/trig_finalize.hpp"
 
-extern "C" void plimc_finalize(plimc_plan *p) { plim::trig::finalize(*p); }
+PLIM_TRIG_EXPORT_FINALIZE(plimc, plimc_plan)

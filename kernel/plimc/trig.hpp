@@ -103,7 +103,7 @@ template <class Plan>
 void init_guru(Plan &p, int d, const int *N, int node_count, const int *n, int m, unsigned flags,
                unsigned fftw_flags);
 template <class Plan>
-const char *check(const Plan &p, const CheckTexts &texts);
+const char *check(const Plan &p);
 template <class Plan>
 void finalize(Plan &p);
 

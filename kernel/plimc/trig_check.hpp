@@ -20,8 +20,24 @@ SizeFault size_fault(const Plan &p, int64_t t) {
   return SizeFault::kNone;
 }
 
+// The check's texts. Each family has its own copy (its own instance of
+// this function), with the same words.
 template <class Plan>
-const char *check(const Plan &p, const CheckTexts &texts) {
+const CheckTexts &check_texts() {
+  static const char f[] = "Member f not initialized.";
+  static const char x[] = "Member x not initialized.";
+  static const char f_hat[] = "Member f_hat not initialized.";
+  static const char x_range[] = "ths->x out of range [0.0,0.5)";
+  static const char sigma[] = "Oversampling factor too small";
+  static const char cut_off[] = "Polynomial degree N is smaller than cut-off m";
+  static const char even[] = "polynomial degree N has to be even";
+  static const CheckTexts texts{f, x, f_hat, x_range, sigma, cut_off, even};
+  return texts;
+}
+
+template <class Plan>
+const char *check(const Plan &p) {
+  const CheckTexts &texts = check_texts<Plan>();
   if (!p.f) return texts.f;
   if (!p.x) return texts.x;
   if (!p.f_hat) return texts.f_hat;
@@ -46,3 +62,6 @@ const char *check(const Plan &p, const CheckTexts &texts) {
 }
 
 }  // namespace plim::trig
+
+#define PLIM_TRIG_EXPORT_CHECK(prefix, Plan) \
+  extern "C" const char *prefix##_check(Plan *p) { return plim::trig::check(*p); }

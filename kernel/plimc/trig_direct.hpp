@@ -95,3 +95,13 @@ void adjoint_direct(Plan &p) {
 }
 
 }  // namespace plim::trig
+
+// The exported direct sums of a family; the fast transforms reach them
+// through these instances.
+#define PLIM_TRIG_EXPORT_DIRECT(prefix, Plan)                               \
+  template void plim::trig::trafo_direct<Plan>(Plan &);                     \
+  template void plim::trig::adjoint_direct<Plan>(Plan &);                   \
+  extern "C" {                                                              \
+  void prefix##_trafo_direct(Plan *p) { plim::trig::trafo_direct(*p); }     \
+  void prefix##_adjoint_direct(Plan *p) { plim::trig::adjoint_direct(*p); } \
+  }

@@ -505,3 +505,12 @@ void adjoint(Plan &p) {
 }
 
 }  // namespace plim::trig
+
+// The exported fast transform and adjoint of a family, each in its own
+// file; the set-up's header functions reach them through these instances.
+#define PLIM_TRIG_EXPORT_TRAFO(prefix, Plan)     \
+  template void plim::trig::trafo<Plan>(Plan &); \
+  extern "C" void prefix##_trafo(Plan *p) { plim::trig::trafo(*p); }
+#define PLIM_TRIG_EXPORT_ADJOINT(prefix, Plan)     \
+  template void plim::trig::adjoint<Plan>(Plan &); \
+  extern "C" void prefix##_adjoint(Plan *p) { plim::trig::adjoint(*p); }

@@ -55,3 +55,6 @@ void finalize(Plan &p) {
 }
 
 }  // namespace plim::trig
+
+#define PLIM_TRIG_EXPORT_FINALIZE(prefix, Plan) \
+  extern "C" void prefix##_finalize(Plan *p) { plim::trig::finalize(*p); }

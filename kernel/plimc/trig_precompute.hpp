@@ -145,3 +145,13 @@ void precompute_one_psi(Plan &p) {
 }
 
 }  // namespace plim::trig
+
+// The exported precomputations of a family.
+#define PLIM_TRIG_EXPORT_PRECOMPUTE(prefix, Plan)                                     \
+  extern "C" {                                                                        \
+  void prefix##_precompute_one_psi(Plan *p) { plim::trig::precompute_one_psi(*p); }   \
+  void prefix##_precompute_lin_psi(Plan *p) { plim::trig::precompute_lin_psi(*p); }   \
+  void prefix##_precompute_fg_psi(Plan *p) { plim::trig::precompute_fg_psi(*p); }     \
+  void prefix##_precompute_psi(Plan *p) { plim::trig::precompute_psi(*p); }           \
+  void prefix##_precompute_full_psi(Plan *p) { plim::trig::precompute_full_psi(*p); } \
+  }

@@ -174,3 +174,27 @@ void init_guru(Plan &p, int d, const int *N, int node_count, const int *n, int m
 }
 
 }  // namespace plim::trig
+
+// The exported set-up functions of a family.
+#define PLIM_TRIG_EXPORT_SETUP(prefix, Plan)                                                     \
+  extern "C" {                                                                                   \
+  void prefix##_init(Plan *p, int d, int *N, int node_count) {                                   \
+    plim::trig::init_default(*p, d, N, node_count);                                              \
+  }                                                                                              \
+  void prefix##_init_1d(Plan *p, int N0, int node_count) {                                       \
+    const int N[] = {N0};                                                                        \
+    plim::trig::init_default(*p, 1, N, node_count);                                              \
+  }                                                                                              \
+  void prefix##_init_2d(Plan *p, int N0, int N1, int node_count) {                               \
+    const int N[] = {N0, N1};                                                                    \
+    plim::trig::init_default(*p, 2, N, node_count);                                              \
+  }                                                                                              \
+  void prefix##_init_3d(Plan *p, int N0, int N1, int N2, int node_count) {                       \
+    const int N[] = {N0, N1, N2};                                                                \
+    plim::trig::init_default(*p, 3, N, node_count);                                              \
+  }                                                                                              \
+  void prefix##_init_guru(Plan *p, int d, int *N, int node_count, int *n, int m, unsigned flags, \
+                          unsigned fftw_flags) {                                                 \
+    plim::trig::init_guru(*p, d, N, node_count, n, m, flags, fftw_flags);                        \
+  }                                                                                              \
+  }

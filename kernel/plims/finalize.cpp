@@ -1,4 +1,4 @@
 // Release of a sine plan.
 #include "plimc/trig_finalize.hpp"
 
-extern "C" void plims_finalize(plims_plan *p) { plim::trig::finalize(*p); }
+PLIM_TRIG_EXPORT_FINALIZE(plims, plims_plan)

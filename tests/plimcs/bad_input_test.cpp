@@ -20,15 +20,7 @@ using plimtest::Trig;
 template <class P>
 class TrigBadInput : public ::testing::Test {};
 
-struct KindName {
-  template <class P>
-  static std::string GetName(int) {
-    return Trig<P>::name;
-  }
-};
-
-using Kinds = ::testing::Types<plimc_plan, plims_plan>;
-TYPED_TEST_SUITE(TrigBadInput, Kinds, KindName);
+TYPED_TEST_SUITE(TrigBadInput, plimtest::TrigKinds, plimtest::TrigKindName);
 
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNan = std::numeric_limits<double>::quiet_NaN();

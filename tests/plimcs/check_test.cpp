@@ -31,15 +31,7 @@ class TrigCheck : public ::testing::Test {
   }
 };
 
-struct KindName {
-  template <class P>
-  static std::string GetName(int) {
-    return Trig<P>::name;
-  }
-};
-
-using Kinds = ::testing::Types<plimc_plan, plims_plan>;
-TYPED_TEST_SUITE(TrigCheck, Kinds, KindName);
+TYPED_TEST_SUITE(TrigCheck, plimtest::TrigKinds, plimtest::TrigKindName);
 
 TYPED_TEST(TrigCheck, MissingArraysInOrder) {
   TypeParam p{};

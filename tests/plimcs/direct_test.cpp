@@ -18,15 +18,7 @@ using plimtest::TrigPlan;
 template <class P>
 class TrigDirect : public ::testing::Test {};
 
-struct KindName {
-  template <class P>
-  static std::string GetName(int) {
-    return Trig<P>::name;
-  }
-};
-
-using Kinds = ::testing::Types<plimc_plan, plims_plan>;
-TYPED_TEST_SUITE(TrigDirect, Kinds, KindName);
+TYPED_TEST_SUITE(TrigDirect, plimtest::TrigKinds, plimtest::TrigKindName);
 
 TYPED_TEST(TrigDirect, AgreesWithTheNaiveSums) {
   const bool odd = Trig<TypeParam>::odd;

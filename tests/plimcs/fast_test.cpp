@@ -24,15 +24,7 @@ using plimtest::TrigPlan;
 template <class P>
 class TrigFast : public ::testing::Test {};
 
-struct KindName {
-  template <class P>
-  static std::string GetName(int) {
-    return plimtest::Trig<P>::name;
-  }
-};
-
-using Kinds = ::testing::Types<plimc_plan, plims_plan>;
-TYPED_TEST_SUITE(TrigFast, Kinds, KindName);
+TYPED_TEST_SUITE(TrigFast, plimtest::TrigKinds, plimtest::TrigKindName);
 
 // Relative l2 error that the Kaiser-Bessel window allows at sigma = 2, per
 // dimension (the errors of the dimensions add up); measured errors are

@@ -17,15 +17,7 @@ using plimtest::Trig;
 template <class P>
 class TrigSetup : public ::testing::Test {};
 
-struct KindName {
-  template <class P>
-  static std::string GetName(int) {
-    return Trig<P>::name;
-  }
-};
-
-using Kinds = ::testing::Types<plimc_plan, plims_plan>;
-TYPED_TEST_SUITE(TrigSetup, Kinds, KindName);
+TYPED_TEST_SUITE(TrigSetup, plimtest::TrigKinds, plimtest::TrigKindName);
 
 TEST(TrigSetup, OneDimensionalDefaults) {
   plimc_plan c{};

@@ -16,15 +16,7 @@ using plimtest::Trig;
 template <class P>
 class TrigSolver : public ::testing::Test {};
 
-struct KindName {
-  template <class P>
-  static std::string GetName(int) {
-    return Trig<P>::name;
-  }
-};
-
-using Kinds = ::testing::Types<plimc_plan, plims_plan>;
-TYPED_TEST_SUITE(TrigSolver, Kinds, KindName);
+TYPED_TEST_SUITE(TrigSolver, plimtest::TrigKinds, plimtest::TrigKindName);
 
 TYPED_TEST(TrigSolver, CgnrRecoversTheCoefficients) {
   for (const std::vector<int> &N : {std::vector<int>{40}, std::vector<int>{12, 14}}) {

@@ -3,6 +3,8 @@
 // from the definitions alone, and the window strategies.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -54,6 +56,15 @@ struct Trig;
 PLIMTEST_TRIG_API(plimc_plan, plimc, "cosine", false)
 PLIMTEST_TRIG_API(plims_plan, plims, "sine", true)
 #undef PLIMTEST_TRIG_API
+
+// The typed tests run each case for both families, named by their kind.
+using TrigKinds = ::testing::Types<plimc_plan, plims_plan>;
+struct TrigKindName {
+  template <class P>
+  static std::string GetName(int) {
+    return Trig<P>::name;
+  }
+};
 
 struct Strategy {
   unsigned bit;

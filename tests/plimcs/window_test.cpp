@@ -19,15 +19,7 @@ using plimtest::Trig;
 template <class P>
 class TrigWindow : public ::testing::Test {};
 
-struct KindName {
-  template <class P>
-  static std::string GetName(int) {
-    return Trig<P>::name;
-  }
-};
-
-using Kinds = ::testing::Types<plimc_plan, plims_plan>;
-TYPED_TEST_SUITE(TrigWindow, Kinds, KindName);
+TYPED_TEST_SUITE(TrigWindow, plimtest::TrigKinds, plimtest::TrigKindName);
 
 // The Kaiser-Bessel window at y grid steps from its centre.
 double phi(double y, int m, double b) {
