@@ -6,8 +6,9 @@
 // core plan is made first, so the real-to-real FFT plans take its thread
 // count. Counters:
 //   ms_per_call   wall time of one call
-//   core_ratio    time per call / time of the core's call of the same
-//                 direction (median of five, timed in the same benchmark)
+//   core_ms       time of the core's call of the same direction, timed
+//                 right after each call of the plan
+//   core_ratio    ms_per_call / core_ms
 //   fft_ratio     time per call / time of one FFT of the plan's own grid
 // "cosine_pow2" is the cosine with n = 2 N + 1, whose DCT-I has the period
 // 4 N, a power of two, where the default n = 2 N - 2 has the period 4 N - 6.
@@ -94,12 +95,6 @@ class Plans {
         return fftw_execute(sine_.r2r_plan);
     }
   }
-  // The core's call of one direction, measured once per configuration.
-  double core_seconds(bool adjoint) {
-    double &t = core_time_[adjoint ? 1 : 0];
-    if (t == 0) t = median_seconds([&] { call(Kind::core, adjoint); });
-    return t;
-  }
 
  private:
   explicit Plans(const Config &c) : name_(c.name) {
@@ -137,23 +132,27 @@ class Plans {
   plim_plan core_{};
   plimc_plan cosine_{}, cosine_pow2_{};
   plims_plan sine_{};
-  double core_time_[2] = {0, 0};
 };
 
+// Each iteration times the plan's call and then the core's call of the
+// same direction, so that both see the same load of the machine.
 void run(benchmark::State &state, Config c, Kind kind, bool adjoint) {
   Plans &plans = Plans::get(c);
-  const double core = plans.core_seconds(adjoint);
   const double fft = median_seconds([&] { plans.fft(kind); });
-  double elapsed = 0;
+  double elapsed = 0, core = 0;
   for (auto _ : state) {
     const double t0 = now();
     plans.call(kind, adjoint);
-    elapsed += now() - t0;
+    const double t1 = now();
+    plans.call(Kind::core, adjoint);
+    elapsed += t1 - t0;
+    core += now() - t1;
   }
   const double t = elapsed / static_cast<double>(state.iterations());
   state.counters["threads"] = omp_get_max_threads();
   state.counters["ms_per_call"] = t * 1e3;
-  state.counters["core_ratio"] = t / core;
+  state.counters["core_ms"] = core / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["core_ratio"] = elapsed / core;
   state.counters["fft_ratio"] = t / fft;
 }
 
@@ -162,10 +161,8 @@ void register_all() {
       {"1d_N2^20_M2^21", {1 << 20}, 1 << 21},
       {"2d_N512_M10^6", {512, 512}, 1000000},
   };
-  const std::pair<Kind, const char *> kinds[] = {{Kind::core, "core"},
-                                                 {Kind::cosine, "cosine"},
-                                                 {Kind::cosine_pow2, "cosine_pow2"},
-                                                 {Kind::sine, "sine"}};
+  const std::pair<Kind, const char *> kinds[] = {
+      {Kind::cosine, "cosine"}, {Kind::cosine_pow2, "cosine_pow2"}, {Kind::sine, "sine"}};
   for (const Config &c : configs)
     for (bool adjoint : {false, true})
       for (const auto &[kind, name] : kinds)

@@ -194,15 +194,17 @@ inline void row_add(double *g, const double *w, int64_t cols, double v) {
   for (int64_t l = 0; l < cols; ++l) g[l] += w[l] * v;
 }
 
-// Nodes reach the grid in their own order, at random: in one and two
-// dimensions the loops fetch the grid window of the nodes kPrefetchAhead
-// positions ahead, eight at a time (node_loop.hpp), every line of each of
-// its rows inside the rows lo .. hi of the first dimension; for the
-// spreading with the intent to write. (Three dimensions would take 324 rows
-// per node.)
-template <bool Write, class Plan>
-PLIM_INLINE void prefetch_window(const double *g, const Geometry<Plan> &geo, int64_t j, int64_t lo,
-                                 int64_t hi) {
+// Nodes are visited in their own order, so they reach the grid at random,
+// and each thread of the spreading takes only the nodes of its own rows,
+// whose samples and table rows then lie scattered too. The loops fetch
+// what the node kPrefetchAhead positions ahead will use, eight nodes at a
+// time (node_loop.hpp), where its window reaches the rows lo .. hi of the
+// first dimension: in one and two dimensions every line of each row of its
+// grid window (three would take 324 rows per node); for the spreading,
+// with the intent to write, and its sample and table rows as well.
+template <bool Write, class Plan, class Source>
+PLIM_INLINE void prefetch_node(const double *g, const double *f, const Geometry<Plan> &geo,
+                               const Source &src, int64_t j, int64_t lo, int64_t hi) {
   const auto fetch = [](const double *a) PLIM_INLINE_LAMBDA {
     if constexpr (Write)
       fast::prefetch_write(a);
@@ -216,10 +218,13 @@ PLIM_INLINE void prefetch_window(const double *g, const Geometry<Plan> &geo, int
   };
   const int64_t s0 = window::fold_start(geo.mirrors[0], geo.first_position(j, 0), W);
   const int64_t a = std::max(s0, lo), b = std::min(s0 + geo.cols(0) - 1, hi);
-  if (geo.d == 1) {
-    if (a <= b) row(g + a, b - a + 1);
-    return;
+  if (a > b) return;
+  if constexpr (Write) {
+    __builtin_prefetch(f + j);
+    src.prefetch(j);
   }
+  if (geo.d == 1) return row(g + a, b - a + 1);
+  if (geo.d > 2) return;
   const int64_t s1 = window::fold_start(geo.mirrors[1], geo.first_position(j, 1), W);
   for (int64_t r = a; r <= b; ++r) row(g + r * geo.n[1] + s1, geo.cols(1));
 }
@@ -262,7 +267,7 @@ void gather_nodes(Plan &p, const Geometry<Plan> &geo, const Source &src) {
     for (int64_t j = 0; j < M; ++j) {
       if constexpr (D == 1 || D == 2) {
         fast::for_prefetch_group(j, M, [&](int64_t k) PLIM_INLINE_LAMBDA {
-          prefetch_window<false>(g, geo, k, rows_lo, rows_hi);
+          prefetch_node<false>(g, f, geo, src, k, rows_lo, rows_hi);
         });
       }
       place(s, geo, src, j);
@@ -367,11 +372,9 @@ void spread(Plan &p, const Geometry<Plan> &geo, const Source &src) {
       NodeScratch<D> s(geo);
       GatherRow rows[kRows];
       for (int64_t j = 0; j < M; ++j) {
-        if constexpr (D == 1 || D == 2) {
-          fast::for_prefetch_group(j, M, [&](int64_t k) PLIM_INLINE_LAMBDA {
-            prefetch_window<true>(g, geo, k, lo, hi);
-          });
-        }
+        fast::for_prefetch_group(j, M, [&](int64_t k) PLIM_INLINE_LAMBDA {
+          prefetch_node<true>(g, f, geo, src, k, lo, hi);
+        });
         // Rows start .. start+reach-1 of the first dimension (all of them
         // on a grid narrower than the window).
         const int64_t start = window::fold_start(geo.mirrors[0], geo.first_position(j, 0), W);

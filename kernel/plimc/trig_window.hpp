@@ -33,6 +33,13 @@ struct TableSource {
   const double *values(int64_t j, int64_t t, double, int64_t, double *) const {
     return psi + (j * d + t) * width;
   }
+  // Fetches the rows of node j. (Forced inline: a call of a function that
+  // only prefetches counts as free of effects and would be dropped.)
+  PLIM_INLINE void prefetch(int64_t j) const {
+    const double *a = psi + j * d * width;
+    for (int64_t o = 0; o < d * width; o += 8) __builtin_prefetch(a + o);
+    __builtin_prefetch(a + d * width - 1);
+  }
 };
 
 // The window evaluated at each position q: PHI(P_t (x - q / P_t)).
@@ -46,6 +53,7 @@ struct EvalSource {
     window::evaluate(w, x, u, P[t], m, b[t]);
     return w;
   }
+  PLIM_INLINE void prefetch(int64_t) const {}
 };
 
 // PRE_LIN_PSI: linear interpolation in K+1 samples per dimension, the
@@ -61,6 +69,7 @@ struct LinSource {
     window::interpolate(w, psi + t * (K + 1), yy, ps, K, m);
     return w;
   }
+  PLIM_INLINE void prefetch(int64_t) const {}
 };
 
 // What one call needs of the plan's geometry: the window width, the
