@@ -67,11 +67,20 @@ inline std::int64_t first_point(double x, std::int64_t n, std::int64_t m) {
   return grid_integer(std::floor(static_cast<double>(n) * x), n) - m;
 }
 
-// The grid point nearest to x on a grid of P points per unit, halfway cases
-// to the even neighbour: the centre of a window that is symmetric about its
-// node (the cosine and sine transforms). Guarded as first_point.
+// v rounded to the nearest integer, halfway cases to the even neighbour (in
+// the default rounding mode). Below 2^51 in magnitude the sum with 1.5 2^52
+// has unit spacing, so the addition rounds and the subtraction is exact: no
+// call of the maths library per node.
+inline double round_half_even(double v) {
+  constexpr double kShift = 6755399441055744.0, kLimit = 2251799813685248.0;
+  return std::fabs(v) < kLimit ? (v + kShift) - kShift : std::nearbyint(v);
+}
+
+// The grid point nearest to x on a grid of P points per unit: the centre of
+// a window that is symmetric about its node (the cosine and sine
+// transforms). Guarded as first_point.
 inline std::int64_t nearest_point(double x, std::int64_t P) {
-  return grid_integer(std::nearbyint(static_cast<double>(P) * x), P);
+  return grid_integer(round_half_even(static_cast<double>(P) * x), P);
 }
 
 // Window values by evaluation: w[i] = PHI((x - (u + i)/n) n), i = 0..2m+1.
@@ -206,8 +215,9 @@ inline bool inside(const Mirror &mr, std::int64_t u, std::int64_t W) {
 // grid; 0 on a grid of fewer than W points. The window's points all lie in
 // start .. start+W-1 (a mirrored run of W positions covers at most W grid
 // points).
-inline std::int64_t fold_start(const Mirror &mr, std::int64_t u, std::int64_t W) {
-  if (inside(mr, u, W)) return u - (mr.odd ? 1 : 0);
+// (The walk of a window at an end of the grid, apart from the common case.)
+__attribute__((noinline)) inline std::int64_t folded_start(const Mirror &mr, std::int64_t u,
+                                                           std::int64_t W) {
   const std::int64_t n = mr.points();
   if (n < W) return 0;
   std::int64_t lo = n;
@@ -215,6 +225,11 @@ inline std::int64_t fold_start(const Mirror &mr, std::int64_t u, std::int64_t W)
     if (f != 0.0 && i < lo) lo = i;
   });
   return lo < n - W ? lo : n - W;
+}
+
+inline std::int64_t fold_start(const Mirror &mr, std::int64_t u, std::int64_t W) {
+  if (inside(mr, u, W)) return u - (mr.odd ? 1 : 0);
+  return folded_start(mr, u, W);
 }
 
 // The window values w of positions u .. u+W-1 summed onto the grid points

@@ -93,7 +93,7 @@ struct Geometry {
   }
 
   // First window position of node j in dimension t.
-  int64_t first_position(int64_t j, int64_t t) const {
+  PLIM_INLINE int64_t first_position(int64_t j, int64_t t) const {
     return window::nearest_point(x[j * d + t], P[t]) - m;
   }
 
