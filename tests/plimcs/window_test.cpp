@@ -82,7 +82,9 @@ TEST(TrigWindow, MirroredPositionsOfTheExamples) {
     const double w = s.p.psi[l];
     EXPECT_EQ(w > 0 ? 1 : w < 0 ? -1 : 0, signs[l]) << l;
     // The same period and window shape as the cosine plan's.
-    if (signs[l] != 0) EXPECT_EQ(std::fabs(w), c.p.psi[l]) << l;
+    if (signs[l] != 0) {
+      EXPECT_EQ(std::fabs(w), c.p.psi[l]) << l;
+    }
   }
 
   // Cosine node at 0, n >= m + 2: positions -m .. m+1 land on m .. 1, 0,
@@ -140,10 +142,11 @@ TYPED_TEST(TrigWindow, FullTableEntriesMirrorEveryPosition) {
         const std::string what = ::testing::PrintToString(c.n) + " m=" + std::to_string(c.m) +
                                  " node " + std::to_string(j) + " entry " + std::to_string(e);
         EXPECT_EQ(tp.p.psi_grid_index[j * L + e], index) << what;
-        if (weight == 0)
+        if (weight == 0) {
           EXPECT_EQ(tp.p.psi[j * L + e], 0.0) << what;
-        else
+        } else {
           EXPECT_NEAR(tp.p.psi[j * L + e], weight, 1e-14 * std::fabs(peak)) << what;
+        }
       }
     }
   }
