@@ -524,9 +524,10 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
 /* form is exact for a Gaussian window only), as they do without a window */
 /* bit. Without PRE_PHI_HUT each call evaluates the window's coefficients. */
 /*                                                                          */
-/* Accuracy: the fast transforms approximate the direct sums to a relative */
-/* l2 error of about 2e-4 (m = 2), 5e-8 (m = 4), 1e-11 (m = 6) and 1e-14   */
-/* (m = 8) per dimension at sigma near 2; PRE_LIN_PSI adds about 1e-8.     */
+/* Accuracy: relative l2 error of the fast transforms against the direct  */
+/* sums, measured at sigma = 2 in one to three dimensions: about 3e-4      */
+/* (m = 2), 4e-6 (3), 5e-8 (4), 5e-10 (5), 5e-12 (6), 6e-14 (7) and 1e-14 */
+/* (m = 8); PRE_LIN_PSI (1024 samples per grid step) stops near 2e-7.      */
 /*                                                                          */
 /* Bad input: plimc_check names the first problem found, or returns null:  */
 /* "Member f not initialized.", "Member x not initialized.", "Member f_hat */
@@ -536,18 +537,21 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
 /* "polynomial degree N has to be even". Where it reports one of the last */
 /* three, or m < 0, or the plan has no FFT plan or grid, the fast          */
 /* transforms compute the direct sums instead. Nodes outside [0, 0.5) are */
-/* mirrored like window points (a non-finite coordinate is taken as 0):   */
-/* no call reads or writes outside its arrays. The direct sums and the    */
-/* transforms do nothing where x, f_hat or f is null.                      */
+/* mirrored like window points, so a few periods out they still give the  */
+/* sums' values (beyond 2^30 grid steps, and for a non-finite coordinate, */
+/* taken as 0, a meaningless one): no call reads or writes outside its     */
+/* arrays. The direct sums and the transforms do nothing where x, f_hat or */
+/* f is null.                                                              */
 /*                                                                          */
 /* Threads: the fast transforms and the precomputations run their loops    */
-/* over nodes, grid rows and coefficients in OpenMP parallel regions; every */
-/* sample, coefficient and grid value is summed by one thread in node      */
-/* order, so the results do not depend on the thread count. The direct     */
-/* sums are serial. Set-up does not set the FFT library's planner thread   */
-/* count: the FFT plan takes the count of the last core set-up (1 before   */
-/* any), and runs on that many threads. One plan serves one call at a      */
-/* time; distinct plans may run concurrently.                              */
+/* over nodes, grid rows and coefficients in OpenMP parallel regions (small */
+/* loops on the calling thread alone); every sample, coefficient and grid  */
+/* value is summed by one thread in a fixed order, so the results do not   */
+/* depend on the thread count, and the adjoint repeats bit for bit. The    */
+/* direct sums are serial. Set-up does not set the FFT library's planner   */
+/* thread count: the FFT plan takes the count of the last core set-up (1   */
+/* before any) and runs on that many threads. One plan serves one call at  */
+/* a time; distinct plans may run concurrently.                            */
 /* ------------------------------------------------------------------------ */
 
 /* The fields of both records, in this order. */
