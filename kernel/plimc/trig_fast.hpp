@@ -351,6 +351,31 @@ inline fast::Block thread_rows(int64_t n0, int64_t m) {
   return fast::block_partition(n0, 1, m, omp_get_num_threads(), omp_get_thread_num());
 }
 
+// The nodes whose windows reach the calling thread's rows, in ascending
+// order: visit(j) for each, ahead(j) told of each kAheadNodes visits
+// before its turn (so that its data can be fetched then). Whether a node
+// reaches the rows is asked once per node, reaches(k).
+constexpr int64_t kAheadNodes = 32;
+
+template <class Reaches, class Visit, class Ahead>
+PLIM_INLINE void for_each_node_of_rows(int64_t M, Reaches &&reaches, Visit &&visit, Ahead &&ahead) {
+  int64_t ring[kAheadNodes];
+  int64_t head = 0, tail = 0, k = 0;
+  const auto refill = [&]() PLIM_INLINE_LAMBDA {
+    for (; tail - head < kAheadNodes && k < M; ++k) {
+      if (!reaches(k)) continue;
+      ahead(k);
+      ring[tail++ % kAheadNodes] = k;
+    }
+  };
+  refill();
+  while (head < tail) {
+    const int64_t j = ring[head++ % kAheadNodes];
+    refill();
+    visit(j);
+  }
+}
+
 // B^T for every node: each thread adds the rows of every window that lie
 // in its block, node by node, with plain additions.
 template <int D, class Plan, class Source>
@@ -371,50 +396,58 @@ void spread(Plan &p, const Geometry<Plan> &geo, const Source &src) {
       const int64_t lo = bl.first_row, hi = bl.last_row;
       NodeScratch<D> s(geo);
       GatherRow rows[kRows];
-      for (int64_t j = 0; j < M; ++j) {
-        fast::for_prefetch_group(j, M, [&](int64_t k) PLIM_INLINE_LAMBDA {
-          prefetch_node<true>(g, f, geo, src, k, lo, hi);
-        });
-        // Rows start .. start+reach-1 of the first dimension (all of them
-        // on a grid narrower than the window).
-        const int64_t start = window::fold_start(geo.mirrors[0], geo.first_position(j, 0), W);
-        if (start > hi || start + reach - 1 < lo) continue;
-        place(s, geo, src, j);
-        const int64_t shift = s.nw.start[last];
-        const double *w_last = s.nw.w[last];
-        // In one dimension the block cuts the row itself: a window across
-        // its edge adds its points inside one at a time.
-        const bool whole = full_rows && (d > 1 || (shift >= lo && shift + W - 1 <= hi));
-        if (!whole) {
-          const int64_t a = d > 1 ? 0 : std::max<int64_t>(lo - shift, 0);
-          const int64_t b = d > 1 ? cols : std::min<int64_t>(hi - shift + 1, cols);
-          fast::for_each_row(s.nw, lo, hi, [&](int64_t base, double P) {
-            if (a < b) row_add(g + base + shift + a, w_last + a, b - a, P * f[j]);
-          });
-          continue;
-        }
-        const fast::LastDim ld{0, pairs, pairs, 0, pairs - 1, w_last};
-        const fast::Pair fj{f[j], f[j]};
-        if (buffered) {
-          int64_t count = 0;
-          fast::for_each_row(s.nw, lo, hi, [&](int64_t base, double P) PLIM_INLINE_LAMBDA {
-            rows[count++] = {base + shift, P};
-          });
-          kernel(g, rows, count, ld, fj);
-        } else {
-          fast::for_each_row(s.nw, lo, hi, [&](int64_t base, double P) {
-            const GatherRow row{base + shift, P};
-            kernel(g, &row, 1, ld, fj);
-          });
-        }
-      }
+      // A window covers rows start .. start+reach-1 of the first dimension
+      // (all of them on a grid narrower than the window).
+      const auto reaches = [&](int64_t k) PLIM_INLINE_LAMBDA {
+        const int64_t start = window::fold_start(geo.mirrors[0], geo.first_position(k, 0), W);
+        return start <= hi && start + reach - 1 >= lo;
+      };
+      const auto ahead = [&](int64_t k)
+                             PLIM_INLINE_LAMBDA { prefetch_node<true>(g, f, geo, src, k, lo, hi); };
+      for_each_node_of_rows(
+          M, reaches,
+          [&](int64_t j) PLIM_INLINE_LAMBDA {
+            place(s, geo, src, j);
+            const int64_t shift = s.nw.start[last];
+            const double *w_last = s.nw.w[last];
+            // In one dimension the block cuts the row itself: a window across
+            // its edge adds its points inside one at a time.
+            const bool whole = full_rows && (d > 1 || (shift >= lo && shift + W - 1 <= hi));
+            if (!whole) {
+              const int64_t a = d > 1 ? 0 : std::max<int64_t>(lo - shift, 0);
+              const int64_t b = d > 1 ? cols : std::min<int64_t>(hi - shift + 1, cols);
+              fast::for_each_row(s.nw, lo, hi, [&](int64_t base, double P) {
+                if (a < b) row_add(g + base + shift + a, w_last + a, b - a, P * f[j]);
+              });
+              return;
+            }
+            const fast::LastDim ld{0, pairs, pairs, 0, pairs - 1, w_last};
+            const fast::Pair fj{f[j], f[j]};
+            if (buffered) {
+              int64_t count = 0;
+              fast::for_each_row(s.nw, lo, hi, [&](int64_t base, double P) PLIM_INLINE_LAMBDA {
+                rows[count++] = {base + shift, P};
+              });
+              kernel(g, rows, count, ld, fj);
+            } else {
+              fast::for_each_row(s.nw, lo, hi, [&](int64_t base, double P) {
+                const GatherRow row{base + shift, P};
+                kernel(g, &row, 1, ld, fj);
+              });
+            }
+          },
+          ahead);
     }
   }
 }
 
 // B^T from the full table. A node's entries form 2m+2 runs of (2m+2)^(d-1)
 // entries, each inside one row of the first dimension: one index test per
-// run decides whether the run is this thread's.
+// run decides whether the run is this thread's. The rows of consecutive
+// runs differ by one at most, so a node whose first run lies 2m+1 rows or
+// more away from the block has no run in it: two index reads per node tell
+// the thread which nodes to look at. (Two: a sine run on the end 1/2 has
+// weight 0 and row 0, and of two neighbouring runs one is not there.)
 template <class Plan>
 void spread_full_table(Plan &p) {
   const int64_t M = p.node_count, L = core::full_length(p.d, p.m), W = 2 * p.m + 2;
@@ -429,14 +462,23 @@ void spread_full_table(Plan &p) {
     const fast::Block bl = thread_rows(p.n[0], p.m);
     if (bl.first_row >= 0) {
       const int64_t lo = rest * bl.first_row, hi = rest * (bl.last_row + 1);
-      for (int64_t j = 0; j < M; ++j) {
-        for (int64_t k = 0; k < W; ++k) {
-          const double *v = psi + j * L + k * B;
-          const int64_t *q = index + j * L + k * B;
-          if (q[0] < lo || q[0] >= hi) continue;
-          for (int64_t e = 0; e < B; ++e) g[q[e]] += v[e] * f[j];
-        }
-      }
+      const int64_t near_lo = rest * (bl.first_row - (W - 1)), near_hi = rest * (bl.last_row + W);
+      const auto near = [&](int64_t q) PLIM_INLINE_LAMBDA { return q >= near_lo && q < near_hi; };
+      const auto reaches = [&](int64_t j) PLIM_INLINE_LAMBDA {
+        return near(index[j * L]) || near(index[j * L + B]);
+      };
+      const auto ahead = [&](int64_t j) PLIM_INLINE_LAMBDA { __builtin_prefetch(f + j); };
+      for_each_node_of_rows(
+          M, reaches,
+          [&](int64_t j) PLIM_INLINE_LAMBDA {
+            for (int64_t k = 0; k < W; ++k) {
+              const double *v = psi + j * L + k * B;
+              const int64_t *q = index + j * L + k * B;
+              if (q[0] < lo || q[0] >= hi) continue;
+              for (int64_t e = 0; e < B; ++e) g[q[e]] += v[e] * f[j];
+            }
+          },
+          ahead);
     }
   }
 }

@@ -216,4 +216,34 @@ TYPED_TEST(TrigFast, SizeFaultsGiveTheDirectSums) {
   }
 }
 
+// The full table's spreading finds every node's runs in the rows of each
+// thread, also for nodes whose first window point lies on an end of the
+// grid (0 or 1/2, where the sine's run has weight 0 and grid row 0).
+TYPED_TEST(TrigFast, FullTableSpreadingOnAnyTeam) {
+  using Api = plimtest::Trig<TypeParam>;
+  const int N = 24, n = Api::sigma2_length(N), m = 2, top = Api::top(n), P = 2 * top;
+  std::vector<std::vector<double>> results;
+  for (int threads : {1, 4, 7}) {
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    TrigPlan<TypeParam> plan({N, N}, 3000, m, plimtest::kTrigOwned | PRE_FULL_PSI);
+    plimtest::Random r(12);
+    for (std::int64_t i = 0; i < 2 * 3000; ++i) plan.p.x[i] = r.uniform(0.0, 0.5);
+    // First window points on 1/2 and on 0 in the first dimension, on
+    // either side of the period.
+    const double ends[] = {double(top + m) / P, double(m) / P, double(P + top + m) / P, -1.0};
+    for (int j = 0; j < 4; ++j) plan.p.x[2 * j] = ends[j];
+    Api::precompute_one_psi(&plan.p);
+    plan.random_data(13);
+    results.push_back(plan.adjoint());
+    if (threads == 1) {
+      plan.random_data(13);
+      EXPECT_LT(rel_error(results.back(), plan.adjoint_direct()), window_error(m, 2));
+    }
+    omp_set_num_threads(saved);
+  }
+  EXPECT_EQ(results[1], results[0]);
+  EXPECT_EQ(results[2], results[0]);
+}
+
 }  // namespace
