@@ -11,9 +11,12 @@
 //   core_ratio    ms_per_call / core_ms
 //   fft_ratio     time per call / time of one FFT of the plan's own grid
 // "cosine_pow2" is the cosine with n = 2 N + 1, whose DCT-I has the period
-// 4 N, a power of two, where the default n = 2 N - 2 has the period 4 N - 6.
+// 4 N, a power of two, where the default n = 2 N - 2 has the period 4 N - 6;
+// "sine_fft1" the sine whose FFT plan was made with the planner at one
+// thread (the host set it so before the set-up).
 // Run at OMP_NUM_THREADS=1 and 8 (bench/run.sh).
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <omp.h>
 
 #include <algorithm>
@@ -50,7 +53,7 @@ struct Config {
   int M;
 };
 
-enum class Kind { core, cosine, cosine_pow2, sine };
+enum class Kind { core, cosine, cosine_pow2, sine, sine_fft1 };
 
 // The plans of one configuration, alive together (the largest take about a
 // gigabyte); the core plan is set up first.
@@ -69,6 +72,7 @@ class Plans {
     plimc_finalize(&cosine_);
     plimc_finalize(&cosine_pow2_);
     plims_finalize(&sine_);
+    plims_finalize(&sine_fft1_);
   }
 
   void call(Kind k, bool adjoint) {
@@ -81,6 +85,8 @@ class Plans {
         return adjoint ? plimc_adjoint(&cosine_pow2_) : plimc_trafo(&cosine_pow2_);
       case Kind::sine:
         return adjoint ? plims_adjoint(&sine_) : plims_trafo(&sine_);
+      case Kind::sine_fft1:
+        return adjoint ? plims_adjoint(&sine_fft1_) : plims_trafo(&sine_fft1_);
     }
   }
   void fft(Kind k) {
@@ -93,6 +99,8 @@ class Plans {
         return fftw_execute(cosine_pow2_.r2r_plan);
       case Kind::sine:
         return fftw_execute(sine_.r2r_plan);
+      case Kind::sine_fft1:
+        return fftw_execute(sine_fft1_.r2r_plan);
     }
   }
 
@@ -116,22 +124,32 @@ class Plans {
     plimc_init_guru(&cosine_pow2_, d, N.data(), c.M, n.data(), 8, cosine_.flags,
                     PLIM_DEFAULT_FFTW_FLAGS);
     plims_init(&sine_, d, N.data(), c.M);
+    // The host sets the planner's count itself: this plan's FFT runs on
+    // one thread, its node loops on the team. (The FFT library's thread
+    // interface comes with the library; looked up so that the benchmark
+    // needs no link line of its own for it.)
+    using SetThreads = void (*)(int);
+    if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "fftw_plan_with_nthreads")))
+      set(1);
+    plims_init(&sine_fft1_, d, N.data(), c.M);
     for (auto *header : {reinterpret_cast<plan_header_double *>(&cosine_),
                          reinterpret_cast<plan_header_double *>(&cosine_pow2_),
-                         reinterpret_cast<plan_header_double *>(&sine_)}) {
+                         reinterpret_cast<plan_header_double *>(&sine_),
+                         reinterpret_cast<plan_header_double *>(&sine_fft1_)}) {
       for (std::int64_t i = 0; i < header->coefficient_count; ++i) header->f_hat[i] = u(gen);
       for (std::int64_t i = 0; i < header->node_count; ++i) header->f[i] = u(gen);
     }
     for (std::int64_t i = 0; i < d * cosine_.node_count; ++i)
-      cosine_.x[i] = cosine_pow2_.x[i] = sine_.x[i] = h(gen);
+      cosine_.x[i] = cosine_pow2_.x[i] = sine_.x[i] = sine_fft1_.x[i] = h(gen);
     plimc_precompute_one_psi(&cosine_);
     plimc_precompute_one_psi(&cosine_pow2_);
     plims_precompute_one_psi(&sine_);
+    plims_precompute_one_psi(&sine_fft1_);
   }
   std::string name_;
   plim_plan core_{};
   plimc_plan cosine_{}, cosine_pow2_{};
-  plims_plan sine_{};
+  plims_plan sine_{}, sine_fft1_{};
 };
 
 // Each iteration times the plan's call and then the core's call of the
@@ -161,8 +179,10 @@ void register_all() {
       {"1d_N2^20_M2^21", {1 << 20}, 1 << 21},
       {"2d_N512_M10^6", {512, 512}, 1000000},
   };
-  const std::pair<Kind, const char *> kinds[] = {
-      {Kind::cosine, "cosine"}, {Kind::cosine_pow2, "cosine_pow2"}, {Kind::sine, "sine"}};
+  const std::pair<Kind, const char *> kinds[] = {{Kind::cosine, "cosine"},
+                                                 {Kind::cosine_pow2, "cosine_pow2"},
+                                                 {Kind::sine, "sine"},
+                                                 {Kind::sine_fft1, "sine_fft1"}};
   for (const Config &c : configs)
     for (bool adjoint : {false, true})
       for (const auto &[kind, name] : kinds)
