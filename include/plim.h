@@ -471,6 +471,123 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
 
 /* ======== Fast polynomial transform (fpt) ======== */
 
+/* ------------------------------------------------------------------------ */
+/* Transform m of a set is given by three real sequences alpha_k, beta_k,  */
+/* gamma_k, k = 0..N (N = 2^t the set's degree bound):                      */
+/*   P_0 = 1,  P_1 = alpha_1 x + beta_1,                                    */
+/*   P_k = (alpha_k x + beta_k) P_{k-1} + gamma_k P_{k-2}   (k >= 2).      */
+/* alpha_0 and beta_0 are never read; gamma_0 scales every output. From    */
+/* complex a_k, k = k_start..k_end, the forward transform forms            */
+/*   f = gamma_0 sum_k a_k P_k                                              */
+/* as its Chebyshev coefficients c_0..c_{k_end} (f = sum c_j T_j) or, with */
+/* FPT_VALUES, as its values at cos(pi (j + 1/2)/(k_end + 1)), j = 0..k_end.*/
+/* The transposed transform applies the transposed matrix (no conjugation):*/
+/* from k_end + 1 values it writes k_end - k_start + 1 coefficients. Real  */
+/* and imaginary parts are transformed alike.                               */
+/*                                                                          */
+/* Life of a set:                                                           */
+/*  1. fpt_init(M, t, flags) allocates the set for M transforms of degree  */
+/*     bound 2^t (1 <= t <= 30, M >= 1): Chebyshev node tables, working    */
+/*     arrays and the DCT-II / DCT-III plans (made with FFTW_MEASURE inside */
+/*     plim_omp_critical_fftw_plan). No transform is precomputed yet.      */
+/*  2. fpt_precompute(set, m, alpha, beta, gamma, k_start, threshold) once */
+/*     per transform used, 0 <= m < M: alpha, beta, gamma hold N + 1 values */
+/*     each; the cascade data are tabulated, stabilising every step whose  */
+/*     node values exceed |threshold| in magnitude (unless                  */
+/*     FPT_UNSTABILIZED); the direct form keeps copies of the three arrays, */
+/*     or the caller's arrays themselves under FPT_BORROW_COEFFS, which the */
+/*     caller then keeps valid and unchanged until fpt_finalize. A second  */
+/*     call for the same transform changes nothing.                        */
+/*  3. fpt_trafo / fpt_transposed (fast cascade) and fpt_trafo_direct /    */
+/*     fpt_transposed_direct (Clenshaw sums) any number of times on        */
+/*     precomputed transforms, with k_start <= k_end <= N. x and y may     */
+/*     overlap within one array: each call reads all its input before it   */
+/*     writes. The fast forms hand k_end <= 3 to the direct forms. With   */
+/*     FPT_VALUES the fast forms plan a DCT of length k_end + 1 on every   */
+/*     call, and y must be aligned as plim_malloc's blocks are.            */
+/*  4. fpt_finalize(set) releases the set and everything it owns; the      */
+/*     pointer is invalid afterwards.                                       */
+/* Everything comes from plim_malloc and goes back through plim_free. A   */
+/* set serves one thread at a time (its transforms share the working       */
+/* arrays); distinct sets may be used on distinct threads. No argument is  */
+/* validated and nothing is reported: calls on a set that lacks the needed  */
+/* part (the fast forms with k_end >= 4 under FPT_DIRECT_ONLY, the direct  */
+/* forms under FPT_FAST_ONLY) return without touching their output.        */
+/* Callers hold a set only through the pointer fpt_init returns; the       */
+/* records are laid out here for inspection.                                */
+/* ------------------------------------------------------------------------ */
+
+/* Set flag word (fpt_init). */
+#define FPT_UNSTABILIZED (1U << 0)  /* never stabilise; threshold unused */
+#define FPT_DIRECT_ONLY (1U << 2)   /* no cascade data or step buffers */
+#define FPT_FAST_ONLY (1U << 3)     /* no direct buffer, nodes or coefficient copies */
+#define FPT_BORROW_COEFFS (1U << 4) /* direct forms read the caller's coefficient arrays */
+#define FPT_SYMMETRIC (1U << 6)     /* half storage for parity-symmetric recurrences */
+/* Call flag word (the transforms). */
+#define FPT_VALUES (1U << 5) /* node values instead of Chebyshev coefficients */
+
+/* One cascade step: block l of level tau. */
+typedef struct fpt_cascade_step {
+  uint8_t is_stable; /* 1 plain step, 0 stabilised step */
+  int32_t stab_size; /* stabilised: step length Ns, a power of two */
+  int32_t stab_log2; /* stabilised: log2 Ns */
+  double **u11;      /* one-element holder of the node values (or null) */
+  double **u12;
+  double **u21;
+  double **u22;
+  double *step_scale; /* factor of the first output row */
+} fpt_cascade_step;
+
+/* Per-transform data. */
+typedef struct fpt_transform {
+  fpt_cascade_step **steps; /* [t]; entry tau (1..t-1) holds the steps of
+                               level tau; null until precomputed (fast part) */
+  int32_t first_degree;     /* k_start */
+  double *top_alpha;        /* [t-1]: alpha, beta, gamma at degree 2^i, i = 2..t */
+  double *top_beta;
+  double *top_gamma;
+  double alpha_first;   /* alpha_1 */
+  double beta_first;    /* beta_1 */
+  double gamma_scale;   /* gamma_0 */
+  double *direct_alpha; /* [N+1] copies or borrowed; null without the direct part */
+  double *direct_beta;
+  double *direct_gamma;
+} fpt_transform;
+
+typedef struct fpt_plan_set {
+  uint32_t flags;              /* set flag word */
+  int32_t transform_count;     /* M */
+  int32_t degree_bound;        /* N = 2^t */
+  int32_t degree_log2;         /* t */
+  fpt_transform *transforms;   /* [M] */
+  double **node_sets;          /* [t]; set i: cos(pi/2^(i+2) (j + 0.5)), j < 2^(i+2) */
+  fftw_complex *direct_buffer; /* [N+1]; null with FPT_FAST_ONLY */
+  fftw_complex *work;          /* [2N] cascade coefficients; DCT planning array */
+  fftw_complex *result;        /* [2N] cascade result; direct working array */
+  fftw_complex *step_buffer_a; /* [N] each; null with FPT_DIRECT_ONLY */
+  fftw_complex *step_buffer_b;
+  fftw_complex *step_buffer_c;
+  fftw_plan *dct3_plans;     /* [t]: DCT-III of length 2^(i+2), two interleaved sequences */
+  fftw_plan *dct2_plans;     /* [t]: DCT-II, same lengths and layout */
+  fftw_r2r_kind *dct3_kinds; /* set-up only; null afterwards */
+  fftw_r2r_kind *dct2_kinds; /* set-up only; null afterwards */
+  int32_t *plan_lengths;     /* set-up only; null afterwards */
+  double *direct_nodes;      /* [N+1] value nodes of the direct forms; null with FPT_FAST_ONLY */
+} fpt_plan_set;
+
+PLIM_API fpt_plan_set *fpt_init(int M, int t, uint32_t flags);
+PLIM_API void fpt_precompute(fpt_plan_set *set, int m, double *alpha, double *beta, double *gamma,
+                             int k_start, double threshold);
+PLIM_API void fpt_trafo(fpt_plan_set *set, int m, const fftw_complex *x, fftw_complex *y, int k_end,
+                        uint32_t flags);
+PLIM_API void fpt_transposed(fpt_plan_set *set, int m, fftw_complex *x, const fftw_complex *y,
+                             int k_end, uint32_t flags);
+PLIM_API void fpt_trafo_direct(fpt_plan_set *set, int m, const fftw_complex *x, fftw_complex *y,
+                               int k_end, uint32_t flags);
+PLIM_API void fpt_transposed_direct(fpt_plan_set *set, int m, fftw_complex *x,
+                                    const fftw_complex *y, int k_end, uint32_t flags);
+PLIM_API void fpt_finalize(fpt_plan_set *set);
+
 /* ======== end of fpt ======== */
 
 /* ======== Transform on the sphere (plimo) ======== */
