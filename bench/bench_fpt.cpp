@@ -98,12 +98,12 @@ class Bench {
   double set_bytes() const { return set_bytes_; }
   const Recurrence &recurrence() const { return r_; }
 
-  // Median of a few calls of the direct form, forward or transposed.
+  // Median of 25 calls of the direct form, forward or transposed.
   double direct_seconds(bool transposed) {
     double &cached = transposed ? direct_t_ : direct_;
     if (cached > 0) return cached;
     std::vector<double> t;
-    for (int rep = 0; rep < 5; ++rep) {
+    for (int rep = 0; rep < 25; ++rep) {
       const double t0 = now();
       if (transposed)
         fpt_transposed_direct(set_, order_, x_, y_, N_, 0);
