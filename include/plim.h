@@ -512,7 +512,9 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
 /*     it writes. The fast forms hand k_end <= 3 to the direct forms. With */
 /*     FPT_VALUES the fast forms plan a DCT of length k_end + 1 on every    */
 /*     call, and y must be aligned as plim_malloc's blocks are. A call     */
-/*     allocates nothing through plim_malloc.                              */
+/*     allocates nothing through plim_malloc (a DCT plan that the FFT      */
+/*     library could not make is replaced by its defining sums, which take */
+/*     one scratch block).                                                 */
 /*  4. fpt_finalize(set) releases the set and everything it owns; the      */
 /*     pointer is invalid afterwards.                                       */
 /* Everything comes from plim_malloc and goes back through plim_free. A   */
