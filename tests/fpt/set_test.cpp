@@ -382,4 +382,26 @@ TEST(Plans, TwoPlannerThreads) {
   omp_set_num_threads(1);
 }
 
+// Sets made, precomputed and used on several threads at once (as the
+// spherical precomputation makes one per thread) compute what one set
+// made alone computes.
+TEST(Plans, SetsOnSeveralThreadsAtOnce) {
+  const int t = 5, N = 32, threads = 4;
+  Recurrence r = make_recurrence(Kind::associated, N, 2);
+  const std::vector<cplx> a = random_complex(N - 1, 8);
+  Set alone(fpt_init(3, t, FPT_SYMMETRIC));
+  precompute(alone.get(), 2, r, 2, 10.0);
+  const std::vector<cplx> expect = trafo(alone.get(), 2, a, N);
+  std::vector<std::vector<cplx>> got(threads);
+#pragma omp parallel num_threads(threads)
+  {
+    const int id = omp_get_thread_num();
+    fpt_plan_set *set = fpt_init(3, t, FPT_SYMMETRIC | FPT_BORROW_COEFFS);
+    precompute(set, 2, r, 2, 10.0);
+    got[id] = trafo(set, 2, a, N);
+    fpt_finalize(set);
+  }
+  for (int id = 0; id < threads; ++id) EXPECT_EQ(got[id], expect) << "thread " << id;
+}
+
 }  // namespace
