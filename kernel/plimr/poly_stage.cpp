@@ -42,9 +42,9 @@ void poly_forward(fftw_complex *coeffs, fftw_complex *scratch, fpt_plan_set &set
   clear(scratch, 0, L);
   clear(scratch, N + 1, Np + 1);
   if (flags & PLIMR_DIRECT_POLY)
-    fpt::trafo_direct(set, index, scratch + L, scratch, static_cast<int>(Np), 0);
+    fpt::trafo_direct(&set, index, scratch + L, scratch, static_cast<int>(Np), 0);
   else
-    fpt::trafo(set, index, scratch + L, scratch, static_cast<int>(Np), 0);
+    fpt::trafo(&set, index, scratch + L, scratch, static_cast<int>(Np), 0);
   copy(coeffs, scratch, N + 1);
 }
 
@@ -55,9 +55,9 @@ void poly_transposed(fftw_complex *coeffs, fftw_complex *scratch, fpt_plan_set &
   copy(scratch, coeffs, N + 1);
   clear(scratch, N + 1, Np + 1);
   if (flags & PLIMR_DIRECT_POLY)
-    fpt::transposed_direct(set, index, scratch + L, scratch, static_cast<int>(Np), 0);
+    fpt::transposed_direct(&set, index, scratch + L, scratch, static_cast<int>(Np), 0);
   else
-    fpt::transposed(set, index, scratch + L, scratch, static_cast<int>(Np), 0);
+    fpt::transposed(&set, index, scratch + L, scratch, static_cast<int>(Np), 0);
   copy(coeffs + L, scratch + L, N - L + 1);
   // Degrees below L do not exist for this pair.
   clear(coeffs, 0, L);

@@ -60,7 +60,7 @@ fpt_plan_set *make_poly_set(i64 Np, std::uint32_t flags, int threshold) {
         wigner::row(wigner::alpha, a, bound, int(k), int(m));
         wigner::row(wigner::beta, b, bound, int(k), int(m));
         wigner::row(wigner::gamma, g, bound, int(k), int(m));
-        fpt::precompute(*set, int(pair_index(Np, k, m)), a, b, g, int(first_degree(k, m)),
+        fpt::precompute(set, int(pair_index(Np, k, m)), a, b, g, int(first_degree(k, m)),
                         static_cast<double>(threshold));
       }
   }
