@@ -36,6 +36,11 @@ inline std::vector<cplx> to_vector(const fftw_complex *v, std::int64_t n) {
   return out;
 }
 
+// A vector of complex values as the library's array type.
+inline fftw_complex *raw(std::vector<cplx> &v) {
+  return reinterpret_cast<fftw_complex *>(v.data());
+}
+
 class So3Plan {
  public:
   So3Plan(int N, int M, const So3Options &o = {}) : N_(N), M_(M) {
