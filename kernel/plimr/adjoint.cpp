@@ -3,7 +3,6 @@
 // multiplied by the transposed sine step (odd k + m), folded onto the
 // Chebyshev coefficients in cos(x1) and taken through the transposed
 // polynomial stage to the degrees l.
-#include "plim/core.hpp"
 #include "plimr/plimr.hpp"
 #include "plimr/rows.hpp"
 
@@ -51,10 +50,7 @@ void adjoint(plimr_plan &p) {
   if (!usable(p)) return;
   plim_plan &core = p.core_plan;
   copy_row(core.f, p.f, p.node_count);
-  if (p.flags & PLIMR_DIRECT_CORE)
-    core::adjoint_direct(core);
-  else
-    core::adjoint(core);
+  core_adjoint(core, p.flags);
   const i64 B = row_length(N);
   fftw_complex *w = p.wigner_coeffs;
   i64 pos = 0;

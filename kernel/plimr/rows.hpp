@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "plim/core.hpp"
 #include "plimr/plimr.hpp"
 
 namespace plim::so3 {
@@ -33,5 +34,13 @@ inline void minus_half_i(fftw_complex out, double re, double im) {
 }
 
 inline bool odd_pair(i64 k, i64 m) { return (k + m) % 2 != 0; }
+
+// The core stage, fast or by the direct sums as the flags say.
+inline void core_trafo(plim_plan &c, std::uint32_t flags) {
+  (flags & PLIMR_DIRECT_CORE) ? core::trafo_direct(c) : core::trafo(c);
+}
+inline void core_adjoint(plim_plan &c, std::uint32_t flags) {
+  (flags & PLIMR_DIRECT_CORE) ? core::adjoint_direct(c) : core::adjoint(c);
+}
 
 }  // namespace plim::so3

@@ -4,7 +4,6 @@
 // trigonometric polynomial at every rotation.
 #include <cstring>
 
-#include "plim/core.hpp"
 #include "plimr/plimr.hpp"
 #include "plimr/rows.hpp"
 #include "util/util.hpp"
@@ -74,10 +73,7 @@ void trafo(plimr_plan &p) {
       if (odd_pair(k, m)) sine_step(R, p.aux_coeffs, N);
       copy_row(core_row(core, N, k, m), R, B);
     }
-  if (p.flags & PLIMR_DIRECT_CORE)
-    core::trafo_direct(core);
-  else
-    core::trafo(core);
+  core_trafo(core, p.flags);
   copy_row(p.f, core.f, p.node_count);
 }
 
