@@ -284,4 +284,18 @@ TEST(Header, TransformsRunThroughTheHeaderOnTheCurrentArrays) {
   (void)adj;
 }
 
+// Both stages run in the plan's own rows: a call allocates nothing.
+TEST(Allocation, TransformsAllocateNothing) {
+  for (unsigned flags : {0u, kDirect}) {
+    So3Options o;
+    o.flags = PLIMR_DEFAULT_FLAGS | flags;
+    So3Plan plan(7, 20, o);
+    plan.random(4);
+    plimtest::AllocCounter count;
+    plimr_trafo(&plan.p);
+    plimr_adjoint(&plan.p);
+    EXPECT_EQ(count.allocations(), 0) << flags;
+  }
+}
+
 }  // namespace
