@@ -45,8 +45,9 @@ T *allocate(i64 count) {
 // max(|k|, |m|). The rows are tabulated up to the set's degree bound 2^t,
 // which the direct forms read in full even where it exceeds Np.
 fpt_plan_set *make_poly_set(i64 Np, std::uint32_t flags, int threshold) {
+  // The set counts its transforms in 32 bits: (2Np+1)^2 <= INT_MAX.
+  if (Np > 23169) return nullptr;
   const i64 count = (2 * Np + 1) * (2 * Np + 1);
-  if (count > INT_MAX) return nullptr;
   const int t = static_cast<int>(log2i(next_power_of_2(Np)));
   const int bound = 1 << t;
   double *a = alloc_array<double>(bound + 2), *b = alloc_array<double>(bound + 2),
