@@ -611,6 +611,171 @@ PLIM_API void fpt_finalize(fpt_plan_set *set);
 
 /* ======== Transform on the rotation group SO(3) (plimr) ======== */
 
+/* ------------------------------------------------------------------------ */
+/* Wigner-d recurrence coefficients                                         */
+/*                                                                          */
+/* For a pair of orders (m1, m2), M = max(|m1|, |m2|), the recurrence       */
+/*   P_{j+1}(x) = (alpha_j x + beta_j) P_j(x) + gamma_j P_{j-1}(x),         */
+/* started at P_0 = 1, gives for l >= M                                     */
+/*   gamma_{-1} (sin beta)^((m1+m2) mod 2) P_l(cos beta) = d^l_{m2,m1}(beta)*/
+/* with d^l the Wigner-d function (Wigner's sign convention, unnormalised); */
+/* below degree M the coefficients build the start function. gamma_{-1},   */
+/* the scale of the whole recurrence, is +-sqrt(binomial(2M, |m1 - m2|)).   */
+/*                                                                          */
+/* Shapes (the caller provides every array):                                */
+/*   row     pair (m1, m2), bound N: N+2 doubles, position j+1 holds        */
+/*           degree j, j = -1..N; nothing is written for N < -1;            */
+/*   matrix  fixed m2, bound N: rows m1 = -N..N, row m1 at (m1+N)(N+2);     */
+/*           (2N+1)(N+2) doubles; nothing for N < 0;                        */
+/*   table   bound N: matrices m2 = -N..N, the row of (m1, m2) at           */
+/*           ((m2+N)(2N+1) + (m1+N))(N+2); (2N+1)^2 (N+2) doubles; nothing  */
+/*           for N < 0. SO3_alpha_all also prints every entry it stores, in */
+/*           storage order, as "alpha_all_%d^[%d,%d]=%f\n" (j, m1, m2,      */
+/*           value) to standard output.                                     */
+/* Every entry equals the scalar form's value for its (m1, m2, j).          */
+/* ------------------------------------------------------------------------ */
+
+PLIM_API double SO3_alpha(int m1, int m2, int j);
+PLIM_API double SO3_beta(int m1, int m2, int j);
+PLIM_API double SO3_gamma(int m1, int m2, int j);
+PLIM_API void SO3_alpha_row(double *row, int N, int m1, int m2);
+PLIM_API void SO3_beta_row(double *row, int N, int m1, int m2);
+PLIM_API void SO3_gamma_row(double *row, int N, int m1, int m2);
+PLIM_API void SO3_alpha_matrix(double *rows, int N, int m2);
+PLIM_API void SO3_beta_matrix(double *rows, int N, int m2);
+PLIM_API void SO3_gamma_matrix(double *rows, int N, int m2);
+PLIM_API void SO3_alpha_all(double *rows, int N);
+PLIM_API void SO3_beta_all(double *rows, int N);
+PLIM_API void SO3_gamma_all(double *rows, int N);
+
+/* y[i] := P_k(x[i]), i < size, for P_0 = 1, P_1 = a[1] x + b[1],          */
+/* P_j = (a[j] x + b[j]) P_{j-1} + c[j] P_{j-2} (handed the rows above,     */
+/* a[j] is alpha_{j-1}; the scale gamma_{-1} is not applied). a[0], b[0],   */
+/* c[0], c[1] are not read; size <= 0 writes nothing.                       */
+PLIM_API void eval_wigner(double *x, double *y, int size, int k, double *a, double *b, double *c);
+/* As eval_wigner, but returns 1 as soon as a value exceeds threshold in    */
+/* magnitude (the outputs of later points stay unwritten), else 0; k = 0   */
+/* writes 1 everywhere and returns 0 without comparing.                     */
+PLIM_API int eval_wigner_thresh(double *x, double *y, int size, int k, double *a, double *b,
+                                double *c, double threshold);
+/* sqrt((2M+1)/2) d^M_{m1,m2}(theta) in closed form, M = max(|m1|, |m2|).  */
+PLIM_API double wigner_start(int m1, int m2, double theta);
+
+/* ------------------------------------------------------------------------ */
+/* Nonequispaced transform on the rotation group SO(3)                      */
+/*                                                                          */
+/* A rotation is (x0, x1, x2) in radians, x1 in [0, pi], x0 and x2 in      */
+/* [-pi, pi). With D^l_{k,m}(x1) = d^l_{m,k}(x1) (the recurrence above for  */
+/* the pair (k, m)):                                                        */
+/*   transform  f_j = sum_{l=0..N} sum_{k,m=-l..l} s f_hat(l,k,m)           */
+/*                    e^{-i (k x2 + m x0)} D^l_{k,m}(x1)                    */
+/*   adjoint    f_hat(l,k,m) = s sum_j f_j e^{+i (k x2 + m x0)} D^l_{k,m}(x1)*/
+/* s = 1, times sqrt((2l+1)/2)/(2 pi) under PLIMR_ORTHONORMAL and times     */
+/* -1 once for each of (k < 0, k odd), (m < 0, m odd), (k + m odd) under    */
+/* PLIMR_PHASE_SIGNS. f_hat holds k = -N..N outermost, m = -N..N next,      */
+/* l = max(|k|, |m|)..N fastest: (N+1)(4(N+1)^2 - 1)/3 values. x holds     */
+/* rotation j at x[3j], x[3j+1], x[3j+2].                                   */
+/*                                                                          */
+/* Life of a plan:                                                          */
+/*  1. plimr_init / _advanced / _guru / _guru_advanced fills the caller's   */
+/*     record: N in the first header field (not a coefficient count, so    */
+/*     the solvers cannot drive this plan), node_count, flags, the arrays  */
+/*     that PLIMR_OWN_* ask for, the three working rows, a 3-d core plan    */
+/*     of bandwidths 2N+2 (which owns its own x, f_hat, f: MALLOC_X,        */
+/*     MALLOC_F_HAT and MALLOC_F are added to any core flag word) and the   */
+/*     polynomial transform set of all pairs, precomputed at once (the     */
+/*     expensive part: (2Np+1)^2 transforms of degree Np, Np the padded     */
+/*     degree: max(N, 2) under PLIMR_DIRECT_POLY, else 2 for N <= 1 and     */
+/*     the next power of two of N). A core PRE_LIN_PSI table is filled     */
+/*     here. With an allocation hook that returns null, set-up writes       */
+/*     "Allocation failed!\n" to stdout and goes on; the plan can then     */
+/*     still be released, and its transforms return without work.          */
+/*     N = 0 makes no core plan.                                            */
+/*  2. The caller writes x (and sets x, f_hat, f itself where a PLIMR_OWN_* */
+/*     bit is clear).                                                       */
+/*  3. plimr_precompute after every change of x: the rotations go to the   */
+/*     core plan, scaled to [-0.5, 0.5) as (x2, x0, x1)/(2 pi), and its     */
+/*     window table is filled (any of the core's tables).                   */
+/*  4. plimr_trafo / plimr_adjoint (also through trafo_fn / adjoint_fn) any */
+/*     number of times; they allocate nothing. N = 0: f_j = s f_hat[0] and */
+/*     f_hat[0] = s sum_j f_j, without the core plan.                       */
+/*  5. plimr_finalize once: the core plan, the polynomial set, the working */
+/*     rows and the PLIMR_OWN_* arrays; every released pointer of the       */
+/*     record becomes null. Arrays the flags left to the caller stay its   */
+/*     own.                                                                 */
+/* The SO(3) functions are serial apart from the core plan's parallel      */
+/* regions; one plan serves one call at a time.                             */
+/* ------------------------------------------------------------------------ */
+
+#define PLIMR_ORTHONORMAL (1U << 0)   /* factor sqrt((2l+1)/2)/(2 pi) per degree */
+#define PLIMR_DIRECT_CORE (1U << 1)   /* core stage by the direct sums */
+#define PLIMR_DIRECT_POLY (1U << 2)   /* polynomial stage by the direct forms */
+#define PLIMR_OWN_X (1U << 3)         /* set-up allocates x (3M doubles) */
+#define PLIMR_PHASE_SIGNS (1U << 4)   /* the sign rule above */
+#define PLIMR_OWN_F_HAT (1U << 5)     /* set-up allocates f_hat */
+#define PLIMR_OWN_F (1U << 6)         /* set-up allocates f (M values) */
+#define PLIMR_UNSTABILIZED (1U << 13) /* polynomial set made with FPT_UNSTABILIZED */
+
+/* Defaults: plimr_init flags 0x68 (the three PLIMR_OWN_* bits); core flags */
+/* 0x17d1 (PRE_PHI_HUT | PRE_PSI | MALLOC_X | MALLOC_F_HAT | MALLOC_F |     */
+/* FFT_OUT_OF_PLACE | FFT_INIT | OMP_BLOCKWISE_ADJOINT), cut-off 6,         */
+/* stabilisation threshold 1000, FFT length 8N per dimension.               */
+#define PLIMR_DEFAULT_FLAGS (PLIMR_OWN_X | PLIMR_OWN_F_HAT | PLIMR_OWN_F)
+#define PLIMR_DEFAULT_CORE_FLAGS                                                            \
+  (PRE_PHI_HUT | PRE_PSI | MALLOC_X | MALLOC_F_HAT | MALLOC_F | FFT_OUT_OF_PLACE | FFT_INIT | \
+   OMP_BLOCKWISE_ADJOINT)
+
+typedef struct plimr_plan {
+  /* plan header */
+  int64_t bandwidth;            /* N (in place of a coefficient count) */
+  int64_t node_count;           /* M */
+  fftw_complex *f_hat;          /* (N+1)(4(N+1)^2 - 1)/3 coefficients */
+  fftw_complex *f;              /* M samples */
+  plim_transform_fn trafo_fn;   /* plimr_trafo */
+  plim_transform_fn adjoint_fn; /* plimr_adjoint */
+
+  double *x;                   /* rotations [3M], radians */
+  fftw_complex *wigner_coeffs; /* [next power of two of N, + 1]: one pair's degrees */
+  fftw_complex *cheby_coeffs;  /* [2N+2]: one row of Fourier coefficients in x1 */
+  fftw_complex *aux_coeffs;    /* [2N+4]: working row of the sine step */
+  uint32_t flags;              /* PLIMR_ bits */
+  plim_plan core_plan;         /* 3-d core plan; owns its arrays */
+  fpt_plan_set *poly_set;      /* (2Np+1)^2 transforms, pair (k, m) at (k+Np)(2Np+1) + m+Np */
+  int32_t stab_threshold;      /* handed to fpt_precompute */
+} plimr_plan;
+
+/* Set-up; fft_length is the core grid length per dimension. */
+PLIM_API void plimr_init_guru_advanced(plimr_plan *plan, int N, int M, unsigned flags,
+                                       unsigned core_flags, int core_cutoff, int threshold,
+                                       int fft_length);
+/* fft_length 8N. */
+PLIM_API void plimr_init_guru(plimr_plan *plan, int N, int M, unsigned flags, unsigned core_flags,
+                              int core_cutoff, int threshold);
+/* Default core flags, cut-off, threshold and FFT length. */
+PLIM_API void plimr_init_advanced(plimr_plan *plan, int N, int M, unsigned flags);
+/* PLIMR_DEFAULT_FLAGS and the defaults of plimr_init_advanced. */
+PLIM_API void plimr_init(plimr_plan *plan, int N, int M);
+PLIM_API void plimr_precompute(plimr_plan *plan);
+PLIM_API void plimr_trafo(plimr_plan *plan);
+PLIM_API void plimr_adjoint(plimr_plan *plan);
+PLIM_API void plimr_finalize(plimr_plan *plan);
+
+/* The polynomial stage of one pair (k, m), L = max(|k|, |m|) <= N, on a   */
+/* set made as plimr set-up makes it (flags: the plan's PLIMR_ bits, of     */
+/* which PLIMR_DIRECT_POLY chooses the direct forms and the padded degree). */
+/* SO3_fpt reads coeffs[0..N-L] (degree L+i at i) and writes the Chebyshev  */
+/* coefficients c_0..c_N to coeffs[0..N]; SO3_fpt_transposed reads         */
+/* coeffs[0..N] and writes degree l to coeffs[l], l = L..N (coeffs[0..L)    */
+/* become 0). Each allocates one scratch row of Np+1 values per call.       */
+/* Arguments outside N >= 0, |k|, |m| <= N leave coeffs untouched.          */
+PLIM_API void SO3_fpt(fftw_complex *coeffs, fpt_plan_set *set, int N, int k, int m,
+                      unsigned flags);
+PLIM_API void SO3_fpt_transposed(fftw_complex *coeffs, fpt_plan_set *set, int N, int k, int m,
+                                 unsigned flags);
+
+/* sum_{i=-B}^{n-1} (B + 1 - max(|i|, |m|)); 0 for n <= -B. */
+PLIM_API int posN(int n, int m, int B);
+
 /* ======== end of plimr ======== */
 
 /* ======== Spherical triangulation (triangulation) ======== */
