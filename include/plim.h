@@ -599,6 +599,116 @@ PLIM_API void plimg_adjoint_direct(plimg_plan *plan);
 
 /* ======== Magnetic-resonance operators (mri) ======== */
 
+/* ------------------------------------------------------------------------ */
+/* Imaging with field inhomogeneity: an image of N_0 x N_1 pixels, one      */
+/* coefficient f_hat_k and one field-map value w_k per pixel (row-major,    */
+/* frequency k_t at k_t + N_t/2 as in the core), samples at 2-d k-space     */
+/* nodes x_j with readout times t_j, and a bandwidth N3 of the time         */
+/* direction:                                                               */
+/*                                                                          */
+/*   transform  f_j     = sum_k f_hat_k exp(-2 pi i (k.x_j + N3 t_j w_k))   */
+/*   adjoint    f_hat_k = sum_j f_j     exp(+2 pi i (k.x_j + N3 t_j w_k))   */
+/*                                                                          */
+/* The coupling of t and w goes through a Kaiser-Bessel window of the       */
+/* core plan's cut-off m and oversampling sigma3 in the time direction,     */
+/*   PHI3(u)     = the core window at N3 u grid steps, used for             */
+/*                 |u| < m/N3 only (0 elsewhere),                           */
+/*   PHI_HUT3(w) = I0(m sqrt(b3^2 - (2 pi w)^2)), b3 = pi (2 - 1/sigma3).   */
+/*                                                                          */
+/* 2d1d operators: the time direction is split into the segments l = -N3/2 */
+/* .. N3/2 (N3/2 rounded toward zero: N3+1 segments for even N3, N3 for     */
+/* odd); each is one 2-d core transform of f_hat_k exp(-+2 pi i l w_k),     */
+/* combined with the weights PHI3(t_j - l/N3). Accurate for |t_j| <= 1/2 -  */
+/* m/N3 and |w_k| <= 1/(2 sigma3).                                          */
+/* 3d operators: the time direction is the third dimension (bandwidth N3)  */
+/* of one 3-d core transform; f_hat_k is spread along it with PHI3(w_k -    */
+/* l/N3), l = -N3/2 .. N3/2 - 1, and every sample divided by PHI_HUT3 of    */
+/* its time, the third coordinate of its node. Accurate for |w_k| <= 1/2 -  */
+/* m/N3 and |t_j| <= 1/(2 sigma3).                                          */
+/*                                                                          */
+/* Life of a plan:                                                          */
+/*  1. mri_inh_2d1d_init_guru / mri_inh_3d_init_guru(plan, N = {N_0, N_1,   */
+/*     N3}, node_count, n (the core's FFT lengths: 2 for 2d1d, 3 for 3d),   */
+/*     m, sigma3, flags, fftw_flags): core_plan is set up with the core     */
+/*     flag word and planner flags unchanged (2-d bandwidths N_0, N_1, or    */
+/*     3-d N_0, N_1, N3). The plan allocates w (coefficient_count doubles)  */
+/*     and, 2d1d, t (node_count doubles); 3d: f_hat (N_0 N_1 values, the    */
+/*     plan's own; the core's f_hat is the grid of N_0 N_1 N3 values).      */
+/*  2. Write the nodes into core_plan.x (2 per node for 2d1d; 3 for 3d, the */
+/*     third being the time), the times into t (2d1d), the field map into  */
+/*     w, then run plim_precompute_one_psi(&plan.core_plan) if the core     */
+/*     flags select a table. Arrays the core flags leave to you: core_plan.x */
+/*     (MALLOC_X); 2d1d: the header's f_hat and f (MALLOC_F_HAT, MALLOC_F), */
+/*     from plim_malloc; 3d: core_plan.f_hat, the grid (MALLOC_F_HAT), and  */
+/*     the header's f (MALLOC_F).                                           */
+/*  3. Transforms and adjoints any number of times; each call allocates and */
+/*     frees its own working arrays.                                        */
+/*  4. mri_inh_2d1d_finalize / mri_inh_3d_finalize once.                    */
+/*                                                                          */
+/* Arrays the calls replace or change:                                      */
+/*  - mri_inh_2d1d_trafo releases (plim_free) the array that f held at      */
+/*    entry and leaves a new array from plim_malloc with the result in f    */
+/*    (and core_plan.f); f_hat keeps its array and values.                  */
+/*    mri_inh_2d1d_adjoint does the same with f_hat; f keeps its array and  */
+/*    values. So an array put into f before a transform, or into f_hat      */
+/*    before an adjoint, must come from plim_malloc and must not be used    */
+/*    after the call: read the result through the header after each call.  */
+/*    The solvers do so. At release the arrays the header then holds go to */
+/*    the core plan, which frees them under MALLOC_F_HAT / MALLOC_F;        */
+/*    without those bits they stay yours, to be freed with plim_free.       */
+/*  - mri_inh_3d_adjoint leaves every f_j divided by PHI_HUT3 of its time.  */
+/*    The 3d operators replace nothing; each call re-binds core_plan.f to   */
+/*    the header's f.                                                       */
+/* Nothing is checked. The core plan's fast path and its fallback to the   */
+/* direct sums are the core's. For odd N3 the 3d transform clears the grid */
+/* plane that its l range does not reach. One plan serves one call at a    */
+/* time.                                                                    */
+/* ------------------------------------------------------------------------ */
+
+typedef struct mri_inh_2d1d_plan {
+  /* plan header */
+  int64_t coefficient_count;    /* N_0 N_1 pixels */
+  int64_t node_count;           /* samples */
+  fftw_complex *f_hat;          /* image, replaced by each adjoint */
+  fftw_complex *f;              /* samples, replaced by each transform */
+  plim_transform_fn trafo_fn;   /* mri_inh_2d1d_trafo */
+  plim_transform_fn adjoint_fn; /* mri_inh_2d1d_adjoint */
+
+  plim_plan core_plan; /* 2-d core plan of the k-space nodes */
+  int32_t N3;          /* bandwidth of the time direction */
+  double sigma3;       /* oversampling of the time direction */
+  double *t;           /* readout time per node [node_count] */
+  double *w;           /* field-map value per pixel [coefficient_count] */
+} mri_inh_2d1d_plan;
+
+typedef struct mri_inh_3d_plan {
+  /* plan header */
+  int64_t coefficient_count;    /* N_0 N_1 pixels */
+  int64_t node_count;           /* samples */
+  fftw_complex *f_hat;          /* image, the plan's own array */
+  fftw_complex *f;              /* samples, core_plan.f at set-up */
+  plim_transform_fn trafo_fn;   /* mri_inh_3d_trafo */
+  plim_transform_fn adjoint_fn; /* mri_inh_3d_adjoint */
+
+  plim_plan core_plan; /* 3-d core plan, time as third coordinate */
+  int32_t N3;          /* bandwidth of the time direction */
+  double sigma3;       /* oversampling of the time direction */
+  double *t;           /* not used: the time of node j is core_plan.x[3j + 2] */
+  double *w;           /* field-map value per pixel [coefficient_count] */
+} mri_inh_3d_plan;
+
+PLIM_API void mri_inh_2d1d_init_guru(mri_inh_2d1d_plan *plan, int *N, int node_count, int *n,
+                                     int m, double sigma3, unsigned flags, unsigned fftw_flags);
+PLIM_API void mri_inh_2d1d_trafo(mri_inh_2d1d_plan *plan);
+PLIM_API void mri_inh_2d1d_adjoint(mri_inh_2d1d_plan *plan);
+PLIM_API void mri_inh_2d1d_finalize(mri_inh_2d1d_plan *plan);
+
+PLIM_API void mri_inh_3d_init_guru(mri_inh_3d_plan *plan, int *N, int node_count, int *n, int m,
+                                   double sigma3, unsigned flags, unsigned fftw_flags);
+PLIM_API void mri_inh_3d_trafo(mri_inh_3d_plan *plan);
+PLIM_API void mri_inh_3d_adjoint(mri_inh_3d_plan *plan);
+PLIM_API void mri_inh_3d_finalize(mri_inh_3d_plan *plan);
+
 /* ======== end of mri ======== */
 
 /* ======== Fast polynomial transform (fpt) ======== */
