@@ -10,12 +10,6 @@
 namespace plim::mri {
 namespace {
 
-template <class T>
-void release_field(T *&a) {
-  release(a);
-  a = nullptr;
-}
-
 // Hands the header's arrays to the core plan and releases it; the header
 // fields that the core plan freed become null.
 template <class Plan>
@@ -32,14 +26,14 @@ void finalize_core(Plan &p, bool image_is_the_cores) {
 }  // namespace
 
 void finalize_2d1d(mri_inh_2d1d_plan &p) {
-  release_field(p.t);
-  release_field(p.w);
+  release(p.t);
+  release(p.w);
   finalize_core(p, true);
 }
 
 void finalize_3d(mri_inh_3d_plan &p) {
-  release_field(p.w);
-  release_field(p.f_hat);  // the plan's own image
+  release(p.w);
+  release(p.f_hat);  // the plan's own image
   finalize_core(p, false);
 }
 

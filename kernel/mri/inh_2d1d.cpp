@@ -16,8 +16,11 @@ void trafo_2d1d(mri_inh_2d1d_plan &p) {
   clear(sum, M);
   fftw_complex *image = alloc_array<fftw_complex>(K);
   copy(image, p.f_hat, K);
+  // PHI_HUT3 of each pixel, the same in every segment: evaluated once.
+  double *factor = alloc_array<double>(K);
   {
     const TimeWindow tw(p.core_plan.m, p.N3, p.sigma3);
+    for (int64_t k = 0; k < K; ++k) factor[k] = tw.phi_hut(p.w[k]);
     plim_plan &core = p.core_plan;
     core.f_hat = p.f_hat;
     core.f = p.f;
@@ -25,9 +28,8 @@ void trafo_2d1d(mri_inh_2d1d_plan &p) {
     for (int64_t l = -half; l <= half; ++l) {
       for (int64_t k = 0; k < K; ++k) {
         rotate(p.f_hat[k], -window::kTwoPi * static_cast<double>(l) * p.w[k]);
-        const double h = tw.phi_hut(p.w[k]);
-        p.f_hat[k][0] /= h;
-        p.f_hat[k][1] /= h;
+        p.f_hat[k][0] /= factor[k];
+        p.f_hat[k][1] /= factor[k];
       }
       core::trafo(core);
       for (int64_t j = 0; j < M; ++j) {
@@ -42,6 +44,7 @@ void trafo_2d1d(mri_inh_2d1d_plan &p) {
     release(core.f);
     core.f = p.f = sum;
   }
+  release(factor);
   release(image);
 }
 

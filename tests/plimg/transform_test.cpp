@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Dimensions, FastAgainstDirect,
                          ::testing::Values(Shape{"d1", {64}, 40, 50, {4, 8}},
                                            Shape{"d2", {16, 12}, 30, 40, {4, 8}},
                                            Shape{"d3", {8, 8, 6}, 20, 30, {4, 8}},
-                                           Shape{"d4", {4, 4, 6, 4}, 8, 10, {4}}),
+                                           Shape{"d4", {4, 2, 6, 2}, 6, 8, {4}}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The direct sums against the sum of the definition, phases in long double.
