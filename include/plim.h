@@ -501,9 +501,10 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
 /*     allocates it, later ones refill it; a fast call before it computes   */
 /*     the factors itself).                                                 */
 /*  4. plimg_trafo / plimg_adjoint (also through trafo_fn / adjoint_fn) any */
-/*     number of times; a call allocates nothing on the heap (but for      */
-/*     windows of more than 512 words of scratch). Each hands f to the      */
-/*     inner plan anew.                                                     */
+/*     number of times. Each hands f to the inner plan anew. A call         */
+/*     allocates nothing on the heap, except scratch for d > 16 or a box of */
+/*     more than 512 words, and the inner plan's node sort when no table    */
+/*     bit is set (the inner plan then sorts at every call).                */
 /*  5. plimg_finalize once: frees the inner plan and every array the plan   */
 /*     owns, and leaves those fields null.                                  */
 /*                                                                          */
@@ -658,7 +659,9 @@ PLIM_API void plimg_adjoint_direct(plimg_plan *plan);
 /*    without those bits they stay yours, to be freed with plim_free.       */
 /*  - mri_inh_3d_adjoint leaves every f_j divided by PHI_HUT3 of its time.  */
 /*    The 3d operators replace nothing; each call re-binds core_plan.f to   */
-/*    the header's f.                                                       */
+/*    the header's f, and so does mri_inh_3d_finalize before the core plan */
+/*    frees f under MALLOC_F (so an array a solver lent for one call is     */
+/*    never freed in its place).                                            */
 /* Nothing is checked. The core plan's fast path and its fallback to the   */
 /* direct sums are the core's. For odd N3 the 3d transform clears the grid */
 /* plane that its l range does not reach. One plan serves one call at a    */

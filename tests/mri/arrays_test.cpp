@@ -17,35 +17,33 @@ using mritest::Sizes;
 
 const Sizes kSizes{8, 6, 16, 20, 4, 2.0};
 
-TEST(Inh2d1d, TransformReplacesTheSamplesArray) {
-  plimtest::AllocCounter counter;
-  Plan plan(Form::k2d1d, kSizes);
-  plan.random(1);
-  const auto f_hat = plan.f_hat();
-  fftw_complex *before = plan.header().f, *image = plan.header().f_hat;
-  const long outstanding = counter.outstanding();
-  plan.trafo();
-  EXPECT_NE(plan.header().f, before);
-  EXPECT_EQ(plan.header().f, plan.core().f);
-  EXPECT_EQ(plan.header().f_hat, image);
-  EXPECT_EQ(plan.f_hat(), f_hat);  // the image keeps its values, to the bit
-  // The working arrays are gone and the old samples array with them.
-  EXPECT_EQ(counter.outstanding(), outstanding);
-}
-
-TEST(Inh2d1d, AdjointReplacesTheImageArray) {
-  plimtest::AllocCounter counter;
-  Plan plan(Form::k2d1d, kSizes);
-  plan.random(2);
-  const auto f = plan.f();
-  fftw_complex *before = plan.header().f_hat, *samples = plan.header().f;
-  const long outstanding = counter.outstanding();
-  plan.adjoint();
-  EXPECT_NE(plan.header().f_hat, before);
-  EXPECT_EQ(plan.header().f_hat, plan.core().f_hat);
-  EXPECT_EQ(plan.header().f, samples);
-  EXPECT_EQ(plan.f(), f);
-  EXPECT_EQ(counter.outstanding(), outstanding);
+// The transform replaces f and keeps f_hat, the adjoint the other way
+// round; the kept array holds its values to the bit, and the working
+// arrays and the replaced array are released.
+TEST(Inh2d1d, EachCallReplacesItsOutputArray) {
+  struct Call {
+    const char *name;
+    fftw_complex *plan_header_complex::*output, *plan_header_complex::*input;
+    fftw_complex *plim_plan::*core_output;
+  };
+  for (const Call &c :
+       {Call{"trafo", &plan_header_complex::f, &plan_header_complex::f_hat, &plim_plan::f},
+        Call{"adjoint", &plan_header_complex::f_hat, &plan_header_complex::f, &plim_plan::f_hat}}) {
+    plimtest::AllocCounter counter;
+    Plan plan(Form::k2d1d, kSizes);
+    plan.random(1);
+    plan_header_complex &h = plan.header();
+    const bool trafo = c.output == &plan_header_complex::f;
+    const std::vector<mritest::cplx> input = trafo ? plan.f_hat() : plan.f();
+    fftw_complex *before = h.*c.output, *kept = h.*c.input;
+    const long outstanding = counter.outstanding();
+    trafo ? plan.trafo() : plan.adjoint();
+    EXPECT_NE(h.*c.output, before) << c.name;
+    EXPECT_EQ(h.*c.output, plan.core().*c.core_output) << c.name;
+    EXPECT_EQ(h.*c.input, kept) << c.name;
+    EXPECT_EQ(trafo ? plan.f_hat() : plan.f(), input) << c.name;
+    EXPECT_EQ(counter.outstanding(), outstanding) << c.name;
+  }
 }
 
 // An array the caller puts into the header (from plim_malloc) is taken

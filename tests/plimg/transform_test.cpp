@@ -260,4 +260,18 @@ TEST(FastCalls, WithoutRoomForTheWindowGiveTheDirectSums) {
   }
 }
 
+// A fast call allocates nothing: the boxes' scratch lives on the stack and
+// the inner plan keeps the node order of its precomputation.
+TEST(FastCalls, AllocateNothing) {
+  for (unsigned table : {unsigned{PRE_PSI}, unsigned{PRE_FULL_PSI}}) {
+    plimtest::AllocCounter counter;
+    Plan plan({16, 12}, 10, 20, 8, plimgtest::kOwned | PRE_PHI_HUT | table);
+    plan.random(9);
+    const long before = counter.allocations();
+    plan.trafo();
+    plan.adjoint();
+    EXPECT_EQ(counter.allocations(), before) << table;
+  }
+}
+
 }  // namespace
