@@ -459,6 +459,139 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
 
 /* ======== Transform nonequispaced in both domains (plimg) ======== */
 
+/* ------------------------------------------------------------------------ */
+/* Nonequispaced in space and in frequency: coefficient_count frequency     */
+/* nodes v_k and node_count space nodes x_j, both d-dimensional, and a      */
+/* bandwidth N_t per dimension:                                             */
+/*                                                                          */
+/*   transform  f_j     = sum_k f_hat_k exp(-2 pi i sum_t N_t v_kt x_jt)    */
+/*   adjoint    f_hat_k = sum_j f_j     exp(+2 pi i sum_t N_t v_kt x_jt)    */
+/*                                                                          */
+/* Both node sets are node-major (coordinate t of node k at v[k*d + t]),    */
+/* every coordinate in [-0.5, 0.5) for the accuracy of the window. The fast */
+/* calls spread the coefficients with a Kaiser-Bessel window of cut-off m   */
+/* onto an equispaced frequency grid of aN1_t points per dimension (the     */
+/* frequency node v_kt at N1_t v_kt grid steps, positions taken modulo      */
+/* aN1_t), evaluate that grid at the nodes x_jt / sigma_t with an inner     */
+/* core plan and multiply every sample by a deconvolution factor of its     */
+/* node (the adjoint runs the transposed steps in the opposite order).      */
+/* With the defaults (N1_t = 1.5 N_t, m = 8) the relative error is about    */
+/* 1e-12; m = 6 gives about 1e-9, m = 4 about 1e-6; the linear table (step  */
+/* 1/1024 grid step) adds about 5e-7.                                       */
+/*                                                                          */
+/* Life of a plan:                                                          */
+/*  1. Without MALLOC_X, store your node array in x before set-up: the      */
+/*     inner plan takes that pointer once, at set-up. Without MALLOC_V,     */
+/*     MALLOC_F_HAT or MALLOC_F, set v, f_hat or f before the first call.   */
+/*  2. plimg_init_1d / plimg_init / plimg_init_guru: sizes (N1_t = ceil(1.5 */
+/*     N_t) raised to even in the simple forms, a_t = 1 + 2m/N1_t, aN1_t =  */
+/*     (int)(a_t N1_t) raised to even, sigma_t = N1_t / N_t, b_t =           */
+/*     pi (2 - 1/sigma_t)), the arrays of the flags, and the inner core     */
+/*     plan: allocated with plim_malloc and owned by this plan, of          */
+/*     bandwidths aN1_t, FFT lengths ceil(aN1_t sigma_t) raised to even,    */
+/*     cut-off m, planner flags FFTW_ESTIMATE | FFTW_DESTROY_INPUT and the  */
+/*     core word (flags & 0x34) | 0x1681 (the core adds SORT_NODES). Its x  */
+/*     and f are this plan's x and f; its f_hat (inner_f_hat) is the        */
+/*     frequency grid. Only the first of PRE_FULL_PSI, PRE_PSI, PRE_LIN_PSI */
+/*     is kept in flags.                                                    */
+/*  3. Write x and v, then plimg_precompute_one_psi, again after every      */
+/*     change of the nodes: the table of the flags for the frequency nodes, */
+/*     the inner plan's table and node order at the scaled nodes, and       */
+/*     phi_hut_inv (PRE_PHI_HUT; null until the first precomputation, which */
+/*     allocates it, later ones refill it; a fast call before it computes   */
+/*     the factors itself).                                                 */
+/*  4. plimg_trafo / plimg_adjoint (also through trafo_fn / adjoint_fn) any */
+/*     number of times. Each hands f to the inner plan anew. A call         */
+/*     allocates nothing on the heap, except scratch for d > 16 or a box of */
+/*     more than 512 words, and the inner plan's node sort when no table    */
+/*     bit is set (the inner plan then sorts at every call).                */
+/*  5. plimg_finalize once: frees the inner plan and every array the plan   */
+/*     owns, and leaves those fields null.                                  */
+/*                                                                          */
+/* Arrays the calls change:                                                 */
+/*  - plimg_adjoint leaves every f_j multiplied by the deconvolution factor */
+/*    of its node: two adjoints of one unchanged f give different f_hat.    */
+/*  - The fast calls, plimg_precompute_psi and plimg_precompute_full_psi    */
+/*    divide x by sigma_t in place and multiply it back before they return */
+/*    (a coordinate may then differ in its last bit): nobody else may read */
+/*    or write x during these calls.                                        */
+/* Nothing is checked and there is no check function. Sizes that leave the */
+/* window no room on the frequency grid (d < 1, m < 0, some aN1_t < 2m+2)   */
+/* or a zero or non-finite sigma_t make the fast calls compute the direct   */
+/* sums (and the precomputations leave the inner plan alone); the inner     */
+/* plan falls back to its direct sums by its own test. With PRE_LIN_PSI     */
+/* the inner plan's table has the core's default length (10 2^24 samples   */
+/* per dimension at m = 8, 96 Ki at m = 4). PRE_FULL_PSI is not used (the   */
+/* is evaluated instead) for a frequency grid of more than 2^31 - 1 points, */
+/* whose indices the 32-bit table cannot hold. The direct sums are serial,  */
+/* one complex exponential per pair. One plan serves one call at a time.    */
+/* ------------------------------------------------------------------------ */
+
+/* Bit of the both-domains flag word beside the core bits PRE_PHI_HUT,      */
+/* PRE_LIN_PSI, PRE_PSI, PRE_FULL_PSI, MALLOC_X, MALLOC_F_HAT, MALLOC_F     */
+/* (the same value as the core's SORT_NODES, which means nothing here).     */
+#define MALLOC_V (1U << 11) /* set-up allocates v, release frees it */
+
+/* Default 0x9d1. */
+#define PLIMG_DEFAULT_FLAGS \
+  (PRE_PHI_HUT | PRE_PSI | MALLOC_X | MALLOC_F_HAT | MALLOC_F | MALLOC_V)
+
+typedef struct plimg_plan {
+  /* plan header */
+  int64_t coefficient_count;    /* number of frequency nodes */
+  int64_t node_count;           /* number of space nodes */
+  fftw_complex *f_hat;          /* coefficient_count values (MALLOC_F_HAT) */
+  fftw_complex *f;              /* node_count samples (MALLOC_F) */
+  plim_transform_fn trafo_fn;   /* plimg_trafo */
+  plim_transform_fn adjoint_fn; /* plimg_adjoint */
+
+  int32_t d;                 /* dimension */
+  double *sigma;             /* N1_t / N_t [d]; space nodes are divided by it */
+  double *a;                 /* 1 + 2m / N1_t [d] */
+  int32_t *N;                /* bandwidths [d] */
+  int32_t *N1;               /* frequency-side scale [d] */
+  int32_t *aN1;              /* frequency grid size per dimension, even [d] */
+  int32_t m;                 /* window cut-off: 2m+2 grid points per dimension */
+  double *b;                 /* window shapes pi (2 - 1/sigma_t) [d] */
+  int32_t K;                 /* intervals of the linear table, (m+1) 1024 */
+  int32_t aN1_total;         /* grid points, prod aN1_t (INT32_MAX if larger) */
+  plim_plan *inner_plan;     /* the core plan that evaluates the grid */
+  uint32_t flags;            /* both-domains flag word */
+  int32_t *n;                /* the same array as N1 */
+  double *x;                 /* space nodes [d * node_count] (MALLOC_X) */
+  double *v;                 /* frequency nodes [d * coefficient_count] (MALLOC_V) */
+  double *phi_hut_inv;       /* deconvolution factor per space node */
+  double *psi;               /* window table of the frequency nodes */
+  int32_t *psi_grid_index;   /* grid index per full-table entry */
+  int32_t *psi_count;        /* (2m+2)^d per frequency node (full table) */
+  fftw_complex *inner_f_hat; /* the frequency grid, the inner plan's f_hat */
+} plimg_plan;
+
+/* d, counts, bandwidths N[d], scales N1[d], cut-off m, flag word. */
+PLIM_API void plimg_init_guru(plimg_plan *plan, int d, int coefficient_count, int node_count,
+                              int *N, int *N1, int m, unsigned flags);
+/* m = 8, N1_t = ceil(1.5 N_t) raised to even, flags PLIMG_DEFAULT_FLAGS. */
+PLIM_API void plimg_init(plimg_plan *plan, int d, int coefficient_count, int node_count, int *N);
+/* One dimension with N frequency nodes: plimg_init(plan, 1, N, node_count, &N). */
+PLIM_API void plimg_init_1d(plimg_plan *plan, int N, int node_count);
+PLIM_API void plimg_finalize(plimg_plan *plan);
+
+/* Tables: run after writing x and v. Each single precomputation returns   */
+/* at once unless its table is the plan's (phi_hut: unless PRE_PHI_HUT).   */
+PLIM_API void plimg_precompute_one_psi(plimg_plan *plan);
+PLIM_API void plimg_precompute_phi_hut(plimg_plan *plan);
+PLIM_API void plimg_precompute_lin_psi(plimg_plan *plan);
+PLIM_API void plimg_precompute_psi(plimg_plan *plan);
+PLIM_API void plimg_precompute_full_psi(plimg_plan *plan);
+
+/* Fast transform (reads f_hat, writes f) and adjoint (reads f and leaves  */
+/* it multiplied by the deconvolution factors, writes f_hat).              */
+PLIM_API void plimg_trafo(plimg_plan *plan);
+PLIM_API void plimg_adjoint(plimg_plan *plan);
+/* Exact sums; they overwrite their whole output and need no table. */
+PLIM_API void plimg_trafo_direct(plimg_plan *plan);
+PLIM_API void plimg_adjoint_direct(plimg_plan *plan);
+
 /* ======== end of plimg ======== */
 
 /* ======== Sparse hyperbolic-cross transform (plimh) ======== */
@@ -466,6 +599,118 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
 /* ======== end of plimh ======== */
 
 /* ======== Magnetic-resonance operators (mri) ======== */
+
+/* ------------------------------------------------------------------------ */
+/* Imaging with field inhomogeneity: an image of N_0 x N_1 pixels, one      */
+/* coefficient f_hat_k and one field-map value w_k per pixel (row-major,    */
+/* frequency k_t at k_t + N_t/2 as in the core), samples at 2-d k-space     */
+/* nodes x_j with readout times t_j, and a bandwidth N3 of the time         */
+/* direction:                                                               */
+/*                                                                          */
+/*   transform  f_j     = sum_k f_hat_k exp(-2 pi i (k.x_j + N3 t_j w_k))   */
+/*   adjoint    f_hat_k = sum_j f_j     exp(+2 pi i (k.x_j + N3 t_j w_k))   */
+/*                                                                          */
+/* The coupling of t and w goes through a Kaiser-Bessel window of the       */
+/* core plan's cut-off m and oversampling sigma3 in the time direction,     */
+/*   PHI3(u)     = the core window at N3 u grid steps, used for             */
+/*                 |u| < m/N3 only (0 elsewhere),                           */
+/*   PHI_HUT3(w) = I0(m sqrt(b3^2 - (2 pi w)^2)), b3 = pi (2 - 1/sigma3).   */
+/*                                                                          */
+/* 2d1d operators: the time direction is split into the segments l = -N3/2 */
+/* .. N3/2 (N3/2 rounded toward zero: N3+1 segments for even N3, N3 for     */
+/* odd); each is one 2-d core transform of f_hat_k exp(-+2 pi i l w_k),     */
+/* combined with the weights PHI3(t_j - l/N3). Accurate for |t_j| <= 1/2 -  */
+/* m/N3 and |w_k| <= 1/(2 sigma3).                                          */
+/* 3d operators: the time direction is the third dimension (bandwidth N3)  */
+/* of one 3-d core transform; f_hat_k is spread along it with PHI3(w_k -    */
+/* l/N3), l = -N3/2 .. N3/2 - 1, and every sample divided by PHI_HUT3 of    */
+/* its time, the third coordinate of its node. Accurate for |w_k| <= 1/2 -  */
+/* m/N3 and |t_j| <= 1/(2 sigma3).                                          */
+/*                                                                          */
+/* Life of a plan:                                                          */
+/*  1. mri_inh_2d1d_init_guru / mri_inh_3d_init_guru(plan, N = {N_0, N_1,   */
+/*     N3}, node_count, n (the core's FFT lengths: 2 for 2d1d, 3 for 3d),   */
+/*     m, sigma3, flags, fftw_flags): core_plan is set up with the core     */
+/*     flag word and planner flags unchanged (2-d bandwidths N_0, N_1, or    */
+/*     3-d N_0, N_1, N3). The plan allocates w (coefficient_count doubles)  */
+/*     and, 2d1d, t (node_count doubles); 3d: f_hat (N_0 N_1 values, the    */
+/*     plan's own; the core's f_hat is the grid of N_0 N_1 N3 values).      */
+/*  2. Write the nodes into core_plan.x (2 per node for 2d1d; 3 for 3d, the */
+/*     third being the time), the times into t (2d1d), the field map into  */
+/*     w, then run plim_precompute_one_psi(&plan.core_plan) if the core     */
+/*     flags select a table. Arrays the core flags leave to you: core_plan.x */
+/*     (MALLOC_X); 2d1d: the header's f_hat and f (MALLOC_F_HAT, MALLOC_F), */
+/*     from plim_malloc; 3d: core_plan.f_hat, the grid (MALLOC_F_HAT), and  */
+/*     the header's f (MALLOC_F).                                           */
+/*  3. Transforms and adjoints any number of times; each call allocates and */
+/*     frees its own working arrays.                                        */
+/*  4. mri_inh_2d1d_finalize / mri_inh_3d_finalize once.                    */
+/*                                                                          */
+/* Arrays the calls replace or change:                                      */
+/*  - mri_inh_2d1d_trafo releases (plim_free) the array that f held at      */
+/*    entry and leaves a new array from plim_malloc with the result in f    */
+/*    (and core_plan.f); f_hat keeps its array and values.                  */
+/*    mri_inh_2d1d_adjoint does the same with f_hat; f keeps its array and  */
+/*    values. So an array put into f before a transform, or into f_hat      */
+/*    before an adjoint, must come from plim_malloc and must not be used    */
+/*    after the call: read the result through the header after each call.  */
+/*    The solvers do so. At release the arrays the header then holds go to */
+/*    the core plan, which frees them under MALLOC_F_HAT / MALLOC_F;        */
+/*    without those bits they stay yours, to be freed with plim_free.       */
+/*  - mri_inh_3d_adjoint leaves every f_j divided by PHI_HUT3 of its time.  */
+/*    The 3d operators replace nothing; each call re-binds core_plan.f to   */
+/*    the header's f, and so does mri_inh_3d_finalize before the core plan */
+/*    frees f under MALLOC_F (so an array a solver lent for one call is     */
+/*    never freed in its place).                                            */
+/* Nothing is checked. The core plan's fast path and its fallback to the   */
+/* direct sums are the core's. For odd N3 the 3d transform clears the grid */
+/* plane that its l range does not reach. One plan serves one call at a    */
+/* time.                                                                    */
+/* ------------------------------------------------------------------------ */
+
+typedef struct mri_inh_2d1d_plan {
+  /* plan header */
+  int64_t coefficient_count;    /* N_0 N_1 pixels */
+  int64_t node_count;           /* samples */
+  fftw_complex *f_hat;          /* image, replaced by each adjoint */
+  fftw_complex *f;              /* samples, replaced by each transform */
+  plim_transform_fn trafo_fn;   /* mri_inh_2d1d_trafo */
+  plim_transform_fn adjoint_fn; /* mri_inh_2d1d_adjoint */
+
+  plim_plan core_plan; /* 2-d core plan of the k-space nodes */
+  int32_t N3;          /* bandwidth of the time direction */
+  double sigma3;       /* oversampling of the time direction */
+  double *t;           /* readout time per node [node_count] */
+  double *w;           /* field-map value per pixel [coefficient_count] */
+} mri_inh_2d1d_plan;
+
+typedef struct mri_inh_3d_plan {
+  /* plan header */
+  int64_t coefficient_count;    /* N_0 N_1 pixels */
+  int64_t node_count;           /* samples */
+  fftw_complex *f_hat;          /* image, the plan's own array */
+  fftw_complex *f;              /* samples, core_plan.f at set-up */
+  plim_transform_fn trafo_fn;   /* mri_inh_3d_trafo */
+  plim_transform_fn adjoint_fn; /* mri_inh_3d_adjoint */
+
+  plim_plan core_plan; /* 3-d core plan, time as third coordinate */
+  int32_t N3;          /* bandwidth of the time direction */
+  double sigma3;       /* oversampling of the time direction */
+  double *t;           /* not used: the time of node j is core_plan.x[3j + 2] */
+  double *w;           /* field-map value per pixel [coefficient_count] */
+} mri_inh_3d_plan;
+
+PLIM_API void mri_inh_2d1d_init_guru(mri_inh_2d1d_plan *plan, int *N, int node_count, int *n,
+                                     int m, double sigma3, unsigned flags, unsigned fftw_flags);
+PLIM_API void mri_inh_2d1d_trafo(mri_inh_2d1d_plan *plan);
+PLIM_API void mri_inh_2d1d_adjoint(mri_inh_2d1d_plan *plan);
+PLIM_API void mri_inh_2d1d_finalize(mri_inh_2d1d_plan *plan);
+
+PLIM_API void mri_inh_3d_init_guru(mri_inh_3d_plan *plan, int *N, int node_count, int *n, int m,
+                                   double sigma3, unsigned flags, unsigned fftw_flags);
+PLIM_API void mri_inh_3d_trafo(mri_inh_3d_plan *plan);
+PLIM_API void mri_inh_3d_adjoint(mri_inh_3d_plan *plan);
+PLIM_API void mri_inh_3d_finalize(mri_inh_3d_plan *plan);
 
 /* ======== end of mri ======== */
 
