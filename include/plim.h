@@ -483,6 +483,132 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
 
 /* ======== Spherical triangulation (triangulation) ======== */
 
+/* ------------------------------------------------------------------------ */
+/* Delaunay triangulation of points on the unit sphere                      */
+/*                                                                          */
+/* Conventions, shared by every routine of this section:                    */
+/*  - names in lower case with a trailing underscore; every argument is     */
+/*    passed by reference, scalars too (int32_t and double pointers);       */
+/*  - arrays are indexed from 1: entry i is element i-1 of the C array,     */
+/*    nodes are numbered 1..n and node k is (x[k], y[k], z[k]), a unit      */
+/*    vector (none of the routines normalises);                             */
+/*  - failures are reported through a status argument (or a result of 0);  */
+/*    nothing is printed and nothing is allocated;                          */
+/*  - the routines keep working state in static storage (the seeds of the  */
+/*    point location's generator): no two calls may run at the same time,  */
+/*    on the same or on different triangulations. They call nothing else   */
+/*    of the library.                                                       */
+/*                                                                          */
+/* The triangulation lives in four caller-owned items:                      */
+/*   nbr       int32_t[6(n-2)]  entries: the number of a neighbouring node;  */
+/*                              a boundary node's last neighbour negated    */
+/*   nbr_next  int32_t[6(n-2)]  entry -> next entry of the same node's list */
+/*   nbr_last  int32_t[n]       node -> entry of its last neighbour         */
+/*   nbr_free  int32_t          first free entry (1 .. nbr_free-1 in use)   */
+/* Each node's neighbours form a circular list, counterclockwise as seen    */
+/* from outside the sphere; the first neighbour follows the entry at        */
+/* nbr_last. A node is a boundary node iff nbr[nbr_last[k]] < 0; following  */
+/* first neighbours then walks the boundary counterclockwise. With nb       */
+/* boundary nodes there are nt = 2n - nb - 2 triangles and na = nt + n - 1  */
+/* arcs (2n - 4 and 3n - 6 on a triangulation that covers the sphere), and  */
+/* 2 na <= 6n - 12 entries are in use.                                      */
+/*                                                                          */
+/* Life: trmesh_ builds the triangulation of nodes 1..n (addnod_ adds node  */
+/* k to that of 1..k-1); the queries read it; delnod_, delarc_ and edge_    */
+/* change it. Every routine assumes a valid structure; the statuses below   */
+/* are the only checks made.                                                */
+/*                                                                          */
+/* Point location (trfind_) starts at a random node when start_node is not  */
+/* in 1..n, and restarts from random nodes when rounding makes its walk     */
+/* come back on itself. The generator's seeds start at 1, 2, 3 when the     */
+/* library is loaded and are shared by every triangulation of the process, */
+/* so a result may depend on the calls made before.                         */
+/* ------------------------------------------------------------------------ */
+
+/* Links node k in as an interior node of the triangle (i1, i2, i3), given  */
+/* counterclockwise; nbr_free grows by 6.                                   */
+PLIM_API void intadd_(const int32_t *k, const int32_t *i1, const int32_t *i2, const int32_t *i3,
+                      int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free);
+/* Links node k in outside the boundary, seeing the boundary nodes from i1  */
+/* backwards (through last neighbours) to i2; k becomes a boundary node.    */
+PLIM_API void bdyadd_(const int32_t *k, const int32_t *i1, const int32_t *i2, int32_t *nbr,
+                      int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free);
+/* Links node k in when it sees every boundary node (boundary_node is any   */
+/* of them); afterwards the triangulation covers the sphere.                */
+PLIM_API void covsph_(const int32_t *k, const int32_t *boundary_node, int32_t *nbr,
+                      int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free);
+/* Puts k at entry nbr_free, linked in right after entry lp; nbr_free + 1.  */
+PLIM_API void insert_(const int32_t *k, const int32_t *lp, int32_t *nbr, int32_t *nbr_next,
+                      int32_t *nbr_free);
+/* Replaces the arc io1-io2 by in1-in2, where (io1, io2, in1) and           */
+/* (io2, io1, in2) are triangles. lp21 = the entry of in1 in in2's list, or */
+/* 0 when in1 and in2 are adjacent already (then nothing changes). No entry */
+/* is added or lost.                                                        */
+PLIM_API void swap_(const int32_t *in1, const int32_t *in2, const int32_t *io1,
+                    const int32_t *io2, int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last,
+                    int32_t *lp21);
+/* 1 if in2 lies strictly inside the circumcircle of (io1, io2, in1), so    */
+/* that io1-io2 is to be replaced by in1-in2; 0 otherwise (ties keep it).   */
+PLIM_API int32_t swptst_(const int32_t *in1, const int32_t *in2, const int32_t *io1,
+                         const int32_t *io2, const double *x, const double *y, const double *z);
+/* Makes the na arcs of arcs[2 na] (pairs of ends) locally optimal by       */
+/* passes of swaps; a swapped pair is replaced by the new arc's ends. nit:  */
+/* the pass limit on entry, the passes made on return. status 0 success;    */
+/* 1 the limit was reached while swaps still occurred; 2 nit <= 0 or na < 0 */
+/* (nit = 0); 3 an arc's second end is not a neighbour of its first; 4 a    */
+/* swap found the new arc present already. na = 0 gives status 0, nit = 0.  */
+PLIM_API void optim_(const double *x, const double *y, const double *z, const int32_t *na,
+                     int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last, int32_t *nit,
+                     int32_t *arcs, int32_t *status);
+/* The entry holding nb in the list whose last entry is lpl; lpl itself     */
+/* when nb is the last neighbour or no neighbour at all.                    */
+PLIM_API int32_t lstptr_(const int32_t *lpl, const int32_t *nb, const int32_t *nbr,
+                         const int32_t *nbr_next);
+/* The number of entries of the circle through lpl.                         */
+PLIM_API int32_t nbcnt_(const int32_t *lpl, const int32_t *nbr_next);
+/* 1 if point 0 lies in the closed left hemisphere of the directed arc from */
+/* point 1 to point 2, that is p1 . (p2 x p0) >= 0; else 0.                 */
+PLIM_API int32_t left_(const double *x1, const double *y1, const double *z1, const double *x2,
+                       const double *y2, const double *z2, const double *x0, const double *y0,
+                       const double *z0);
+/* A pseudo-random integer in 1..n from the combined multiplicative         */
+/* generator on the seeds ix, iy, iz, which it advances.                    */
+PLIM_API int32_t jrand_(const int32_t *n, int32_t *ix, int32_t *iy, int32_t *iz);
+/* Returns x (rounded to double in memory).                                 */
+PLIM_API double store_(const double *x);
+
+/* Delaunay triangulation of nodes 1..n; near_node, near_next (int32_t[n])  */
+/* and near_dist (double[n]) are work arrays, their content on return       */
+/* unspecified. status 0 complete; -1 n < 3; -2 the first three nodes are   */
+/* collinear (or one of them has a non-finite coordinate), or a later node  */
+/* cannot be located (all nodes on one great circle, a non-finite           */
+/* coordinate); L > 0 a later node coincides with node L, and the arrays    */
+/* hold the triangulation of the nodes before it.                           */
+PLIM_API void trmesh_(const int32_t *n, const double *x, const double *y, const double *z,
+                      int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free,
+                      int32_t *near_node, int32_t *near_next, double *near_dist,
+                      int32_t *status);
+/* Adds node k to the triangulation of nodes 1..k-1, locating it from      */
+/* start_node (node k-1 when start_node < 1). status 0 success; -1 k < 4;   */
+/* -2 node k cannot be located (see trfind_); L node k coincides with node  */
+/* L and is not added.                                                      */
+PLIM_API void addnod_(const int32_t *start_node, const int32_t *k, const double *x,
+                      const double *y, const double *z, int32_t *nbr, int32_t *nbr_next,
+                      int32_t *nbr_last, int32_t *nbr_free, int32_t *status);
+/* Locates p (3 doubles) in the triangulation of nodes 1..n. In a triangle: */
+/* i1, i2, i3 its vertices counterclockwise, b1, b2, b3 >= 0 the            */
+/* unnormalised barycentric coordinates of p's central projection onto its */
+/* plane. Outside the convex hull: i1, i2 the rightmost and leftmost        */
+/* visible boundary nodes (i1 = i2 when all are visible), i3 = 0, b1..b3    */
+/* not written. i1 = i2 = i3 = 0 (b1..b3 not written) when p and all nodes  */
+/* lie on one great circle, when n < 3, or when p cannot be located (a      */
+/* non-finite coordinate, or coordinates so large that the orientation      */
+/* tests overflow).                                                         */
+PLIM_API void trfind_(const int32_t *start_node, const double *p, const int32_t *n,
+                      const double *x, const double *y, const double *z, const int32_t *nbr,
+                      const int32_t *nbr_next, const int32_t *nbr_last, double *b1, double *b2,
+                      double *b3, int32_t *i1, int32_t *i2, int32_t *i3);
+
 /* ======== end of triangulation ======== */
 
 #if defined(__cplusplus)
