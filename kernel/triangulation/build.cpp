@@ -144,6 +144,15 @@ std::int32_t trmesh(std::int32_t n, Nodes nodes, Lists t, std::int32_t &free,
       std::int32_t before = 0, i = near_node[j];
       while (i != 0) {
         const std::int32_t after = near_next[i];
+        // The chains visit nodes in no order of memory: fetch the next
+        // node's data while this one is compared.
+        if (after != 0) {
+          __builtin_prefetch(&near_next[after]);
+          __builtin_prefetch(&near_dist[after]);
+          __builtin_prefetch(nodes.x + (after - 1));
+          __builtin_prefetch(nodes.y + (after - 1));
+          __builtin_prefetch(nodes.z + (after - 1));
+        }
         const double dk = distance(nodes, i, k);
         if (dk < near_dist[i]) {
           if (before == 0) {
