@@ -609,6 +609,131 @@ PLIM_API void trfind_(const int32_t *start_node, const double *p, const int32_t 
                       const int32_t *nbr_next, const int32_t *nbr_last, double *b1, double *b2,
                       double *b3, int32_t *i1, int32_t *i2, int32_t *i3);
 
+/* ---- Removal of nodes and arcs, constraint arcs ---------------------- */
+
+/* Deletes nb from the list of c0 (the arc is then stored once only: the   */
+/* caller removes the other end too) and fills the freed entry with the    */
+/* last used one (nbr_free - 1). hole = the filled entry; -1 when c0 or nb */
+/* is outside 1..n or n < 3, -2 when nb is not a neighbour of c0. An       */
+/* interior c0 that loses a boundary neighbour becomes a boundary node.    */
+PLIM_API void delnb_(const int32_t *c0, const int32_t *nb, const int32_t *n, int32_t *nbr,
+                     int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free, int32_t *hole);
+/* Deletes the boundary arc io1-io2 (either order), the triangle behind it */
+/* becoming exterior. status 0 success; 1 n < 4, an end outside 1..n or    */
+/* io1 = io2; 2 not a boundary arc; 3 the node opposite the arc is a       */
+/* boundary node already; 4 invalid structure.                             */
+PLIM_API void delarc_(const int32_t *n, const int32_t *io1, const int32_t *io2, int32_t *nbr,
+                      int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free, int32_t *status);
+/* Deletes node k: nodes k+1..n are renumbered down by one (x, y, z and    */
+/* nbr_last move with them) and n decreases by 1. arcs holds 2 lwk ints:   */
+/* on return lwk = (number of k's neighbours, plus one for a boundary k) - */
+/* 3, and the first columns hold the arcs made by the swaps that reduced   */
+/* k's degree (renumbered, after optimisation), the others (0, 0). An     */
+/* interior k whose neighbours all lie across a plane through the origin  */
+/* from it leaves a hole (the triangulation gains a boundary). status 0   */
+/* success; 1 k outside 1..n, n < 4 or lwk < 0 (lwk unchanged); 2 lwk too */
+/* small, nothing changed; 3 invalid structure; 4 k cannot be deleted     */
+/* (an interior node with four or more neighbours none of which can be    */
+/* swapped out, in a triangulation that has a boundary already: the swaps */
+/* made are kept, the triangulation is valid and still holds k); 5 the    */
+/* optimisation failed and the triangulation may be invalid; 6 the        */
+/* optimisation reached its pass limit (valid, possibly not Delaunay).    */
+PLIM_API void delnod_(const int32_t *k, int32_t *n, double *x, double *y, double *z,
+                      int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free,
+                      int32_t *lwk, int32_t *arcs, int32_t *status);
+/* Makes in1-in2 an arc by swapping out the arcs that cross it, then makes */
+/* the other new arcs locally optimal. arcs holds 2 lwk ints; on return    */
+/* lwk = the number of arcs that crossed, and the columns hold the new     */
+/* arcs left of in1->in2, then (0, 0) for in1-in2, then those right of it. */
+/* in1 and in2 must be node numbers of the triangulation. status 0 success */
+/* (also when the two are adjacent already); 1 in1 < 1, in2 < 1, in1 = in2 */
+/* or lwk < 0; 2 more crossing arcs than lwk (lwk unchanged); 3 the arc    */
+/* cannot be forced (it leaves the triangulation, passes through a node,   */
+/* or no crossing arc can be swapped); 4 the optimisation failed; 5 it     */
+/* reached its pass limit.                                                 */
+PLIM_API void edge_(const int32_t *in1, const int32_t *in2, const double *x, const double *y,
+                    const double *z, int32_t *lwk, int32_t *arcs, int32_t *nbr,
+                    int32_t *nbr_next, int32_t *nbr_last, int32_t *status);
+
+/* ---- Queries ----------------------------------------------------------- */
+
+/* The node nearest to p (3 doubles), located from start_node (node 1 when */
+/* outside 1..n); arc = its arc length from p. 0 (arc unchanged) when      */
+/* n < 3 or p cannot be located. Outside the convex hull the search starts */
+/* from at most 24 visible boundary nodes.                                 */
+PLIM_API int32_t nearnd_(const double *p, const int32_t *start_node, const int32_t *n,
+                         const double *x, const double *y, const double *z, const int32_t *nbr,
+                         const int32_t *nbr_next, const int32_t *nbr_last, double *arc);
+/* Given in npts[1..l-1] the l-1 nearest nodes to npts[1] (npts[1] itself  */
+/* first), sets npts[l] to the l-th nearest and df to minus the cosine of  */
+/* its angle to npts[1]; npts[l] = 0 and df = 2 when no node is left.      */
+/* nbr_last is changed during the call and restored. status 1 when l < 2.  */
+PLIM_API void getnp_(const double *x, const double *y, const double *z, const int32_t *nbr,
+                     const int32_t *nbr_next, int32_t *nbr_last, const int32_t *l,
+                     int32_t *npts, double *df, int32_t *status);
+/* The boundary nodes in counterclockwise order (nodes[n]), their number   */
+/* nb, and the numbers of arcs na and triangles nt; nb = 0, na = 3n - 6,   */
+/* nt = 2n - 4 without boundary.                                           */
+PLIM_API void bnodes_(const int32_t *n, const int32_t *nbr, const int32_t *nbr_next,
+                      const int32_t *nbr_last, int32_t *nodes, int32_t *nb, int32_t *na,
+                      int32_t *nt);
+/* The triangle list, nrow (6 or 9) ints per triangle in ltri[nrow nt]:    */
+/* the vertices counterclockwise, smallest first; the triangles across the */
+/* sides opposite them (0 at the boundary); with nrow = 9 the numbers of   */
+/* those arcs. Triangles are numbered by smallest vertex, then by that     */
+/* vertex's list. status 1 n < 3 or nrow not 6 or 9; 2 invalid structure   */
+/* (nt = 0 in both).                                                       */
+PLIM_API void trlist_(const int32_t *n, const int32_t *nbr, const int32_t *nbr_next,
+                      const int32_t *nbr_last, const int32_t *nrow, int32_t *nt, int32_t *ltri,
+                      int32_t *status);
+/* Voronoi diagram. Vertex kt is the circumcentre (xc, yc, zc)[kt] of      */
+/* triangle kt with circumradius rc[kt] (arc length); a boundary of nb     */
+/* nodes is closed by nb - 2 pseudo-triangles outside it (vertices 1 to    */
+/* nb - 2, their rows in the work array ltri[6 ncol]), the triangles follow */
+/* in trlist_ order. listc (parallel to nbr): the entry at position lp of  */
+/* node c0's list holds the vertex of the triangle (c0, nbr[lp], next      */
+/* neighbour), so that walking c0's list walks its region; for a boundary  */
+/* node, further entries are appended at nbr_free and linked in after its  */
+/* last entry (nbr is not written there): afterwards nbr_next and nbr_free */
+/* describe the Voronoi structure, and a caller that still needs the       */
+/* triangulation keeps copies of them. Note the argument order nbr,        */
+/* nbr_last, nbr_next. xc..rc hold 2n - 4 doubles. status 1 n < 3; 2       */
+/* ncol < nb - 2; 3 a triangle or pseudo-triangle with its vertices on one */
+/* great circle.                                                           */
+PLIM_API void crlist_(const int32_t *n, const int32_t *ncol, const double *x, const double *y,
+                      const double *z, const int32_t *nbr, int32_t *nbr_last, int32_t *nbr_next,
+                      int32_t *nbr_free, int32_t *ltri, int32_t *listc, int32_t *nb, double *xc,
+                      double *yc, double *zc, double *rc, int32_t *status);
+/* c = (t2 - t1) x (t3 - t1) normalised: for counterclockwise vertices the */
+/* circumcentre on their side. status 1 (c not written) when the three are */
+/* collinear.                                                              */
+PLIM_API void circum_(const double *t1, const double *t2, const double *t3, double *c,
+                      int32_t *status);
+/* The area of the spherical triangle (t1, t2, t3); 0 when two vertices    */
+/* coincide or are antipodal.                                              */
+PLIM_API double areas_(const double *t1, const double *t2, const double *t3);
+/* p = the intersection of the line through p1 and p2 with the plane       */
+/* through the origin normal to cn, projected onto the sphere. status 1    */
+/* the line is parallel to the plane; 2 the intersection is the origin (p  */
+/* not written in both).                                                   */
+PLIM_API void intrsc_(const double *p1, const double *p2, const double *cn, double *p,
+                      int32_t *status);
+/* 1 if p lies in the region left of the closed polygon of vertices        */
+/* (xv, yv, zv)[listv[1..nv]] (lv vertices in all), else 0. status 0; 1    */
+/* nv < 3 or lv < nv; 2 a vertex index outside 1..lv; 3 the polygon        */
+/* crosses itself; 4 no consistent reference point (p = 0, or a degenerate */
+/* polygon); the result is 0 with every nonzero status.                    */
+PLIM_API int32_t inside_(const double *p, const int32_t *lv, const double *xv, const double *yv,
+                         const double *zv, const int32_t *nv, const int32_t *listv,
+                         int32_t *status);
+/* x, y, z[k] of latitude lat[k] and longitude lon[k] (radians), k < n.    */
+PLIM_API void trans_(const int32_t *n, const double *lat, const double *lon, double *x,
+                     double *y, double *z);
+/* Latitude and longitude (radians) of (px, py, pz) and its norm pnrm;     */
+/* lon = 0 on the axis, lat = 0 at the origin.                             */
+PLIM_API void scoord_(const double *px, const double *py, const double *pz, double *lat,
+                      double *lon, double *pnrm);
+
 /* ======== end of triangulation ======== */
 
 #if defined(__cplusplus)

@@ -205,11 +205,7 @@ TEST(Addnod, NodeByNodeAndRejections) {
   Mesh m = build(p, 20);
   ASSERT_EQ(m.status, 0);
   // The arrays must be sized for the final node count.
-  Mesh grown(200);
-  std::copy(m.nbr.begin(), m.nbr.end(), grown.nbr.begin());
-  std::copy(m.next.begin(), m.next.end(), grown.next.begin());
-  std::copy(m.last.begin(), m.last.end(), grown.last.begin());
-  grown.free = m.free;
+  Mesh grown = tritest::with_room(m, 200);
   for (std::int32_t k = 21; k <= 200; ++k) {
     const std::int32_t start = k % 3 == 0 ? 0 : k / 2;  // default k-1, or a far node
     std::int32_t status = -9;
@@ -224,12 +220,7 @@ TEST(Addnod, NodeByNodeAndRejections) {
   // A node that coincides with node 17 is reported and not added.
   Points q = p;
   q = with(q, 150, p[17]);
-  Mesh base = build(q, 149);
-  Mesh room(150);
-  std::copy(base.nbr.begin(), base.nbr.end(), room.nbr.begin());
-  std::copy(base.next.begin(), base.next.end(), room.next.begin());
-  std::copy(base.last.begin(), base.last.end(), room.last.begin());
-  room.free = base.free;
+  Mesh room = tritest::with_room(build(q, 149), 150);
   const Mesh before = room;
   const std::int32_t k = 150, start = 1;
   std::int32_t status = -9;

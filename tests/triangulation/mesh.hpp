@@ -175,6 +175,18 @@ struct Mesh {
   }
 };
 
+// The same triangulation in arrays sized for `capacity` nodes.
+inline Mesh with_room(const Mesh &m, int capacity) {
+  Mesh room(capacity);
+  std::copy(m.nbr.begin(), m.nbr.end(), room.nbr.begin());
+  std::copy(m.next.begin(), m.next.end(), room.next.begin());
+  std::copy(m.last.begin(), m.last.end(), room.last.begin());
+  room.n = m.n;
+  room.free = m.free;
+  room.status = m.status;
+  return room;
+}
+
 inline Mesh build(const Points &p, int n) {
   Mesh m(n);
   std::vector<std::int32_t> near_node(std::max(n, 1)), near_next(std::max(n, 1));
@@ -278,11 +290,16 @@ inline quad beyond_plane(const P3 &a, const P3 &b, const P3 &c, const P3 &q) {
 // Local Delaunay test of every arc that has triangles on both sides: the
 // far node of one lies not inside the circumcircle of the other. With a
 // valid structure this makes every circumcircle empty.
+// An arc given as `kept` (a forced arc) is exempt.
 inline ::testing::AssertionResult locally_delaunay(const Points &p, const Mesh &m,
-                                                   double tol = 1e-13) {
+                                                   double tol = 1e-13,
+                                                   std::pair<int, int> kept = {0, 0}) {
   for (const auto &t : m.triangles()) {
     for (int s = 0; s < 3; ++s) {
       const int a = t[s], b = t[(s + 1) % 3], c = t[(s + 2) % 3];
+      if ((a == kept.first && b == kept.second) || (a == kept.second && b == kept.first)) {
+        continue;
+      }
       // The triangle across a-b: (b, a, d), d after a in b's list.
       const auto l = m.list(b);
       for (std::size_t i = 0; i < l.size(); ++i) {

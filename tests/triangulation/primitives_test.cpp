@@ -187,13 +187,8 @@ Points octant() {
 Mesh octant_mesh() {
   Points p = octant();
   p.add(unit(1, 1, 1));
-  Mesh m = build(p, 3);
-  Mesh room(4);
-  std::copy(m.nbr.begin(), m.nbr.end(), room.nbr.begin());
-  std::copy(m.next.begin(), m.next.end(), room.next.begin());
-  std::copy(m.last.begin(), m.last.end(), room.last.begin());
-  room.free = m.free;
-  room.status = m.status;
+  Mesh room = tritest::with_room(build(p, 3), 4);
+  room.n = 4;  // checked with the fourth node linked in
   return room;
 }
 
