@@ -1,8 +1,8 @@
 // Speed of the spherical triangulation: construction (trmesh_) of n
-// uniform random nodes, the triangle list (trlist_), the Voronoi regions
-// (crlist_) and nearest-node queries (nearnd_). The routines are serial.
-// Counters:
-//   ms_per_call          wall time of one call
+// uniform random nodes, the triangle list (trlist_, nrow 6 or 9), the
+// Voronoi regions (crlist_) and 10^5 nearest-node queries (nearnd_) on the
+// triangulation of n nodes. The routines are serial. Counters:
+//   ms_per_call          wall time of one call (of all queries for nearnd_)
 //   ns_per_node          time per call / n (per query for nearnd_)
 //   ns_per_n_log2_n      time per call / (n log2 n): flat when the cost grows
 //                        like n log n
@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -96,6 +98,90 @@ BENCHMARK(BM_trmesh)
     ->Range(1000, 1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// One mesh of n nodes for the queries, built once.
+const Mesh &built(std::int32_t n) {
+  static std::map<std::int32_t, std::unique_ptr<Mesh>> meshes;
+  auto &m = meshes[n];
+  if (!m) {
+    m = std::make_unique<Mesh>(n);
+    m->build();
+  }
+  return *m;
+}
+
+void BM_trlist(benchmark::State &state) {
+  const Mesh &m = built(static_cast<std::int32_t>(state.range(0)));
+  const std::int32_t nrow = static_cast<std::int32_t>(state.range(1));
+  std::vector<std::int32_t> ltri(static_cast<std::size_t>(nrow) * 2 * m.n);
+  std::int32_t nt = 0, status = 0;
+  double elapsed = 0;
+  for (auto _ : state) {
+    const double t0 = now();
+    trlist_(&m.n, m.nbr.data(), m.next.data(), m.last.data(), &nrow, &nt, ltri.data(), &status);
+    elapsed += now() - t0;
+    benchmark::DoNotOptimize(ltri.data());
+  }
+  if (status != 0) state.SkipWithError("trlist_ failed");
+  set_counters(state, elapsed / static_cast<double>(state.iterations()), m.n);
+}
+BENCHMARK(BM_trlist)
+    ->Args({100000, 6})
+    ->Args({100000, 9})
+    ->Args({1000000, 9})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// crlist_ rewrites nbr_next and nbr_free: every call starts from copies,
+// made outside the timed part.
+void BM_crlist(benchmark::State &state) {
+  const Mesh &m = built(static_cast<std::int32_t>(state.range(0)));
+  const std::int32_t ncol = 0;
+  std::vector<std::int32_t> next, last, listc(m.nbr.size()), ltri(1);
+  std::vector<double> xc(2 * m.n), yc(2 * m.n), zc(2 * m.n), rc(2 * m.n);
+  std::int32_t free = 0, nb = 0, status = 0;
+  double elapsed = 0;
+  for (auto _ : state) {
+    next = m.next;
+    last = m.last;
+    free = m.free;
+    const double t0 = now();
+    crlist_(&m.n, &ncol, m.p.x.data(), m.p.y.data(), m.p.z.data(), m.nbr.data(), last.data(),
+            next.data(), &free, ltri.data(), listc.data(), &nb, xc.data(), yc.data(), zc.data(),
+            rc.data(), &status);
+    elapsed += now() - t0;
+    benchmark::DoNotOptimize(xc.data());
+  }
+  if (status != 0) state.SkipWithError("crlist_ failed");
+  set_counters(state, elapsed / static_cast<double>(state.iterations()), m.n);
+}
+BENCHMARK(BM_crlist)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 10^5 random queries, each starting at the previous answer.
+void BM_nearnd(benchmark::State &state) {
+  const Mesh &m = built(static_cast<std::int32_t>(state.range(0)));
+  const Nodes queries = uniform(100000, 7);
+  const auto count = static_cast<std::int32_t>(queries.x.size());
+  double elapsed = 0;
+  std::int64_t found = 0;
+  for (auto _ : state) {
+    std::int32_t start = 1;
+    const double t0 = now();
+    for (std::int32_t q = 0; q < count; ++q) {
+      const double p[3] = {queries.x[q], queries.y[q], queries.z[q]};
+      double arc;
+      start = nearnd_(p, &start, &m.n, m.p.x.data(), m.p.y.data(), m.p.z.data(), m.nbr.data(),
+                      m.next.data(), m.last.data(), &arc);
+      found += start > 0;
+    }
+    elapsed += now() - t0;
+  }
+  if (found != count * static_cast<std::int64_t>(state.iterations())) {
+    state.SkipWithError("nearnd_ failed");
+  }
+  set_counters(state, elapsed / static_cast<double>(state.iterations()), count);
+}
+BENCHMARK(BM_nearnd)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
