@@ -513,6 +513,12 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
 /* arcs (2n - 4 and 3n - 6 on a triangulation that covers the sphere), and  */
 /* 2 na <= 6n - 12 entries are in use.                                      */
 /*                                                                          */
+/* Every geometric decision takes the exact sign of its determinant (the   */
+/* orientation p1 . (p2 x p0), or the circumcircle test of four nodes), so */
+/* that decisions about nearly coincident or nearly collinear nodes never  */
+/* contradict each other; exact zeros (points on one great circle, four on */
+/* one circle) count as in the descriptions below.                        */
+/*                                                                          */
 /* Life: trmesh_ builds the triangulation of nodes 1..n (addnod_ adds node  */
 /* k to that of 1..k-1); the queries read it; delnod_, delarc_ and edge_    */
 /* change it. Every routine assumes a valid structure; the statuses below   */

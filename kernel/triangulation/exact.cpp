@@ -61,12 +61,11 @@ class Expansion {
     add(pe);
     add(pp);
   }
-  // A double with the sign of the exact value (zero exactly when it is).
-  double value() const {
-    double s = 0.0;
-    for (int i = 0; i < n_; ++i) s += c_[i];
-    return s;
-  }
+  // The largest component: its sign is the sign of the exact value (the
+  // others together are smaller than its lowest bit), and it is zero
+  // exactly when the value is. A rounded sum of the components could round
+  // to zero.
+  double value() const { return n_ > 0 ? c_[n_ - 1] : 0.0; }
 
  private:
   double c_[N];

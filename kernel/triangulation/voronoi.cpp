@@ -29,6 +29,13 @@ class Pseudo {
   std::int32_t &across(std::int32_t kt, std::int32_t i) const {
     return ltri_[6 * (kt - 1) + 3 + i];
   }
+  void set(std::int32_t kt, const std::int32_t (&vertices)[3],
+           const std::int32_t (&neighbours)[3]) const {
+    for (std::int32_t i = 1; i <= 3; ++i) {
+      vertex(kt, i) = vertices[i - 1];
+      across(kt, i) = neighbours[i - 1];
+    }
+  }
   // The row (1..3) of kt whose neighbour is other.
   std::int32_t row_towards(std::int32_t kt, std::int32_t other) const {
     for (std::int32_t i = 1; i <= 3; ++i) {
@@ -57,12 +64,7 @@ void cover_outside(std::int32_t b0, std::int32_t count, Nodes nodes, View t, con
   std::int32_t b = b0;
   for (std::int32_t j = 1; j <= count; ++j) {
     const std::int32_t before = -t.nbr[t.last[b]];
-    ps.vertex(j, 1) = b;
-    ps.vertex(j, 2) = before;
-    ps.vertex(j, 3) = u;
-    ps.across(j, 1) = j < count ? j + 1 : 0;
-    ps.across(j, 2) = j - 1;
-    ps.across(j, 3) = 0;
+    ps.set(j, {b, before, u}, {j < count ? j + 1 : 0, j - 1, 0});
     b = before;
   }
   // Passes of swaps until none is made (a generous cap guards against
@@ -87,19 +89,8 @@ void cover_outside(std::int32_t b0, std::int32_t count, Nodes nodes, View t, con
         const std::int32_t n23 = ps.across(kt1, i1), n31 = ps.across(kt1, i2);
         const std::int32_t i5 = next_row(i4), i6 = next_row(i5);  // kt2 rows of c2, c1
         const std::int32_t n14 = ps.across(kt2, i5), n42 = ps.across(kt2, i6);
-        // kt1 := (c4, c3, c1), kt2 := (c3, c4, c2).
-        ps.vertex(kt1, 1) = c4;
-        ps.vertex(kt1, 2) = c3;
-        ps.vertex(kt1, 3) = c1;
-        ps.across(kt1, 1) = n31;
-        ps.across(kt1, 2) = n14;
-        ps.across(kt1, 3) = kt2;
-        ps.vertex(kt2, 1) = c3;
-        ps.vertex(kt2, 2) = c4;
-        ps.vertex(kt2, 3) = c2;
-        ps.across(kt2, 1) = n42;
-        ps.across(kt2, 2) = n23;
-        ps.across(kt2, 3) = kt1;
+        ps.set(kt1, {c4, c3, c1}, {n31, n14, kt2});
+        ps.set(kt2, {c3, c4, c2}, {n42, n23, kt1});
         if (n14 != 0) ps.across(n14, ps.row_towards(n14, kt2)) = kt1;
         if (n23 != 0) ps.across(n23, ps.row_towards(n23, kt1)) = kt2;
         swapped = true;
