@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <set>
 #include <vector>
@@ -171,6 +172,8 @@ struct Deletions {
   bool cap;
   int n, keep;
 };
+
+std::ostream &operator<<(std::ostream &os, const Deletions &d) { return os << d.name; }
 
 class DeleteNodes : public ::testing::TestWithParam<Deletions> {};
 
