@@ -1025,6 +1025,263 @@ PLIM_API int posN(int n, int m, int B);
 
 /* ======== Spherical triangulation (triangulation) ======== */
 
+/* ------------------------------------------------------------------------ */
+/* Delaunay triangulation of points on the unit sphere                      */
+/*                                                                          */
+/* Conventions, shared by every routine of this section:                    */
+/*  - names in lower case with a trailing underscore; every argument is     */
+/*    passed by reference, scalars too (int32_t and double pointers);       */
+/*  - arrays are indexed from 1: entry i is element i-1 of the C array,     */
+/*    nodes are numbered 1..n and node k is (x[k], y[k], z[k]), a unit      */
+/*    vector (none of the routines normalises);                             */
+/*  - failures are reported through a status argument (or a result of 0);  */
+/*    nothing is printed and nothing is allocated;                          */
+/*  - the routines keep working state in static storage (the seeds of the  */
+/*    point location's generator): no two calls may run at the same time,  */
+/*    on the same or on different triangulations. They call nothing else   */
+/*    of the library.                                                       */
+/*                                                                          */
+/* The triangulation lives in four caller-owned items:                      */
+/*   nbr       int32_t[6(n-2)]  entries: the number of a neighbouring node;  */
+/*                              a boundary node's last neighbour negated    */
+/*   nbr_next  int32_t[6(n-2)]  entry -> next entry of the same node's list */
+/*   nbr_last  int32_t[n]       node -> entry of its last neighbour         */
+/*   nbr_free  int32_t          first free entry (1 .. nbr_free-1 in use)   */
+/* Each node's neighbours form a circular list, counterclockwise as seen    */
+/* from outside the sphere; the first neighbour follows the entry at        */
+/* nbr_last. A node is a boundary node iff nbr[nbr_last[k]] < 0; following  */
+/* first neighbours then walks the boundary counterclockwise. With nb       */
+/* boundary nodes there are nt = 2n - nb - 2 triangles and na = nt + n - 1  */
+/* arcs (2n - 4 and 3n - 6 on a triangulation that covers the sphere), and  */
+/* 2 na <= 6n - 12 entries are in use.                                      */
+/*                                                                          */
+/* Every geometric decision takes the exact sign of its determinant (the   */
+/* orientation p1 . (p2 x p0), or the circumcircle test of four nodes), so */
+/* that decisions about nearly coincident or nearly collinear nodes never  */
+/* contradict each other; exact zeros (points on one great circle, four on */
+/* one circle) count as in the descriptions below.                        */
+/*                                                                          */
+/* Life: trmesh_ builds the triangulation of nodes 1..n (addnod_ adds node  */
+/* k to that of 1..k-1); the queries read it; delnod_, delarc_ and edge_    */
+/* change it. Every routine assumes a valid structure; the statuses below   */
+/* are the only checks made.                                                */
+/*                                                                          */
+/* Point location (trfind_) starts at a random node when start_node is not  */
+/* in 1..n, and restarts from random nodes when rounding makes its walk     */
+/* come back on itself. The generator's seeds start at 1, 2, 3 when the     */
+/* library is loaded and are shared by every triangulation of the process, */
+/* so a result may depend on the calls made before.                         */
+/* ------------------------------------------------------------------------ */
+
+/* Links node k in as an interior node of the triangle (i1, i2, i3), given  */
+/* counterclockwise; nbr_free grows by 6.                                   */
+PLIM_API void intadd_(const int32_t *k, const int32_t *i1, const int32_t *i2, const int32_t *i3,
+                      int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free);
+/* Links node k in outside the boundary, seeing the boundary nodes from i1  */
+/* backwards (through last neighbours) to i2; k becomes a boundary node.    */
+PLIM_API void bdyadd_(const int32_t *k, const int32_t *i1, const int32_t *i2, int32_t *nbr,
+                      int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free);
+/* Links node k in when it sees every boundary node (boundary_node is any   */
+/* of them); afterwards the triangulation covers the sphere.                */
+PLIM_API void covsph_(const int32_t *k, const int32_t *boundary_node, int32_t *nbr,
+                      int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free);
+/* Puts k at entry nbr_free, linked in right after entry lp; nbr_free + 1.  */
+PLIM_API void insert_(const int32_t *k, const int32_t *lp, int32_t *nbr, int32_t *nbr_next,
+                      int32_t *nbr_free);
+/* Replaces the arc io1-io2 by in1-in2, where (io1, io2, in1) and           */
+/* (io2, io1, in2) are triangles. lp21 = the entry of in1 in in2's list, or */
+/* 0 when in1 and in2 are adjacent already (then nothing changes). No entry */
+/* is added or lost.                                                        */
+PLIM_API void swap_(const int32_t *in1, const int32_t *in2, const int32_t *io1,
+                    const int32_t *io2, int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last,
+                    int32_t *lp21);
+/* 1 if in2 lies strictly inside the circumcircle of (io1, io2, in1), so    */
+/* that io1-io2 is to be replaced by in1-in2; 0 otherwise (ties keep it).   */
+PLIM_API int32_t swptst_(const int32_t *in1, const int32_t *in2, const int32_t *io1,
+                         const int32_t *io2, const double *x, const double *y, const double *z);
+/* Makes the na arcs of arcs[2 na] (pairs of ends) locally optimal by       */
+/* passes of swaps; a swapped pair is replaced by the new arc's ends. nit:  */
+/* the pass limit on entry, the passes made on return. status 0 success;    */
+/* 1 the limit was reached while swaps still occurred; 2 nit <= 0 or na < 0 */
+/* (nit = 0); 3 an arc's second end is not a neighbour of its first; 4 a    */
+/* swap found the new arc present already. na = 0 gives status 0, nit = 0.  */
+PLIM_API void optim_(const double *x, const double *y, const double *z, const int32_t *na,
+                     int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last, int32_t *nit,
+                     int32_t *arcs, int32_t *status);
+/* The entry holding nb in the list whose last entry is lpl; lpl itself     */
+/* when nb is the last neighbour or no neighbour at all.                    */
+PLIM_API int32_t lstptr_(const int32_t *lpl, const int32_t *nb, const int32_t *nbr,
+                         const int32_t *nbr_next);
+/* The number of entries of the circle through lpl.                         */
+PLIM_API int32_t nbcnt_(const int32_t *lpl, const int32_t *nbr_next);
+/* 1 if point 0 lies in the closed left hemisphere of the directed arc from */
+/* point 1 to point 2, that is p1 . (p2 x p0) >= 0; else 0.                 */
+PLIM_API int32_t left_(const double *x1, const double *y1, const double *z1, const double *x2,
+                       const double *y2, const double *z2, const double *x0, const double *y0,
+                       const double *z0);
+/* A pseudo-random integer in 1..n from the combined multiplicative         */
+/* generator on the seeds ix, iy, iz, which it advances.                    */
+PLIM_API int32_t jrand_(const int32_t *n, int32_t *ix, int32_t *iy, int32_t *iz);
+/* Returns x (rounded to double in memory).                                 */
+PLIM_API double store_(const double *x);
+
+/* Delaunay triangulation of nodes 1..n; near_node, near_next (int32_t[n])  */
+/* and near_dist (double[n]) are work arrays, their content on return       */
+/* unspecified. status 0 complete; -1 n < 3; -2 the first three nodes are   */
+/* collinear (or one of them has a non-finite coordinate), or a later node  */
+/* cannot be located (all nodes on one great circle, a non-finite           */
+/* coordinate); L > 0 a later node coincides with node L, and the arrays    */
+/* hold the triangulation of the nodes before it.                           */
+PLIM_API void trmesh_(const int32_t *n, const double *x, const double *y, const double *z,
+                      int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free,
+                      int32_t *near_node, int32_t *near_next, double *near_dist,
+                      int32_t *status);
+/* Adds node k to the triangulation of nodes 1..k-1, locating it from      */
+/* start_node (node k-1 when start_node < 1). status 0 success; -1 k < 4;   */
+/* -2 node k cannot be located (see trfind_); L node k coincides with node  */
+/* L and is not added.                                                      */
+PLIM_API void addnod_(const int32_t *start_node, const int32_t *k, const double *x,
+                      const double *y, const double *z, int32_t *nbr, int32_t *nbr_next,
+                      int32_t *nbr_last, int32_t *nbr_free, int32_t *status);
+/* Locates p (3 doubles) in the triangulation of nodes 1..n. In a triangle: */
+/* i1, i2, i3 its vertices counterclockwise, b1, b2, b3 >= 0 the            */
+/* unnormalised barycentric coordinates of p's central projection onto its */
+/* plane. Outside the convex hull: i1, i2 the rightmost and leftmost        */
+/* visible boundary nodes (i1 = i2 when all are visible), i3 = 0, b1..b3    */
+/* not written. i1 = i2 = i3 = 0 (b1..b3 not written) when p and all nodes  */
+/* lie on one great circle, when n < 3, or when p cannot be located (a      */
+/* non-finite coordinate, or coordinates so large that the orientation      */
+/* tests overflow).                                                         */
+PLIM_API void trfind_(const int32_t *start_node, const double *p, const int32_t *n,
+                      const double *x, const double *y, const double *z, const int32_t *nbr,
+                      const int32_t *nbr_next, const int32_t *nbr_last, double *b1, double *b2,
+                      double *b3, int32_t *i1, int32_t *i2, int32_t *i3);
+
+/* ---- Removal of nodes and arcs, constraint arcs ---------------------- */
+
+/* Deletes nb from the list of c0 (the arc is then stored once only: the   */
+/* caller removes the other end too) and fills the freed entry with the    */
+/* last used one (nbr_free - 1). hole = the filled entry; -1 when c0 or nb */
+/* is outside 1..n or n < 3, -2 when nb is not a neighbour of c0. An       */
+/* interior c0 that loses a boundary neighbour becomes a boundary node.    */
+PLIM_API void delnb_(const int32_t *c0, const int32_t *nb, const int32_t *n, int32_t *nbr,
+                     int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free, int32_t *hole);
+/* Deletes the boundary arc io1-io2 (either order), the triangle behind it */
+/* becoming exterior. status 0 success; 1 n < 4, an end outside 1..n or    */
+/* io1 = io2; 2 not a boundary arc; 3 the node opposite the arc is a       */
+/* boundary node already; 4 invalid structure.                             */
+PLIM_API void delarc_(const int32_t *n, const int32_t *io1, const int32_t *io2, int32_t *nbr,
+                      int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free, int32_t *status);
+/* Deletes node k: nodes k+1..n are renumbered down by one (x, y, z and    */
+/* nbr_last move with them) and n decreases by 1. arcs holds 2 lwk ints:   */
+/* on return lwk = (number of k's neighbours, plus one for a boundary k) - */
+/* 3, and the first columns hold the arcs made by the swaps that reduced   */
+/* k's degree (renumbered, after optimisation), the others (0, 0). An     */
+/* interior k whose neighbours all lie across a plane through the origin  */
+/* from it leaves a hole (the triangulation gains a boundary). status 0   */
+/* success; 1 k outside 1..n, n < 4 or lwk < 0 (lwk unchanged); 2 lwk too */
+/* small, nothing changed; 3 invalid structure; 4 k cannot be deleted     */
+/* (an interior node with four or more neighbours none of which can be    */
+/* swapped out, in a triangulation that has a boundary already: the swaps */
+/* made are kept, the triangulation is valid and still holds k); 5 the    */
+/* optimisation failed and the triangulation may be invalid; 6 the        */
+/* optimisation reached its pass limit (valid, possibly not Delaunay).    */
+PLIM_API void delnod_(const int32_t *k, int32_t *n, double *x, double *y, double *z,
+                      int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free,
+                      int32_t *lwk, int32_t *arcs, int32_t *status);
+/* Makes in1-in2 an arc by swapping out the arcs that cross it, then makes */
+/* the other new arcs locally optimal. arcs holds 2 lwk ints; on return    */
+/* lwk = the number of arcs that crossed, and the columns hold the new     */
+/* arcs left of in1->in2, then (0, 0) for in1-in2, then those right of it. */
+/* in1 and in2 must be node numbers of the triangulation. status 0 success */
+/* (also when the two are adjacent already); 1 in1 < 1, in2 < 1, in1 = in2 */
+/* or lwk < 0; 2 more crossing arcs than lwk (lwk unchanged); 3 the arc    */
+/* cannot be forced (it leaves the triangulation, passes through a node,   */
+/* or no crossing arc can be swapped); 4 the optimisation failed; 5 it     */
+/* reached its pass limit.                                                 */
+PLIM_API void edge_(const int32_t *in1, const int32_t *in2, const double *x, const double *y,
+                    const double *z, int32_t *lwk, int32_t *arcs, int32_t *nbr,
+                    int32_t *nbr_next, int32_t *nbr_last, int32_t *status);
+
+/* ---- Queries ----------------------------------------------------------- */
+
+/* The node nearest to p (3 doubles), located from start_node (node 1 when */
+/* outside 1..n); arc = its arc length from p. 0 (arc unchanged) when      */
+/* n < 3 or p cannot be located. Outside the convex hull the search starts */
+/* from at most 24 visible boundary nodes.                                 */
+PLIM_API int32_t nearnd_(const double *p, const int32_t *start_node, const int32_t *n,
+                         const double *x, const double *y, const double *z, const int32_t *nbr,
+                         const int32_t *nbr_next, const int32_t *nbr_last, double *arc);
+/* Given in npts[1..l-1] the l-1 nearest nodes to npts[1] (npts[1] itself  */
+/* first), sets npts[l] to the l-th nearest and df to minus the cosine of  */
+/* its angle to npts[1]; npts[l] = 0 and df = 2 when no node is left.      */
+/* nbr_last is changed during the call and restored. status 1 when l < 2.  */
+PLIM_API void getnp_(const double *x, const double *y, const double *z, const int32_t *nbr,
+                     const int32_t *nbr_next, int32_t *nbr_last, const int32_t *l,
+                     int32_t *npts, double *df, int32_t *status);
+/* The boundary nodes in counterclockwise order (nodes[n]), their number   */
+/* nb, and the numbers of arcs na and triangles nt; nb = 0, na = 3n - 6,   */
+/* nt = 2n - 4 without boundary.                                           */
+PLIM_API void bnodes_(const int32_t *n, const int32_t *nbr, const int32_t *nbr_next,
+                      const int32_t *nbr_last, int32_t *nodes, int32_t *nb, int32_t *na,
+                      int32_t *nt);
+/* The triangle list, nrow (6 or 9) ints per triangle in ltri[nrow nt]:    */
+/* the vertices counterclockwise, smallest first; the triangles across the */
+/* sides opposite them (0 at the boundary); with nrow = 9 the numbers of   */
+/* those arcs. Triangles are numbered by smallest vertex, then by that     */
+/* vertex's list. status 1 n < 3 or nrow not 6 or 9; 2 invalid structure   */
+/* (nt = 0 in both).                                                       */
+PLIM_API void trlist_(const int32_t *n, const int32_t *nbr, const int32_t *nbr_next,
+                      const int32_t *nbr_last, const int32_t *nrow, int32_t *nt, int32_t *ltri,
+                      int32_t *status);
+/* Voronoi diagram. Vertex kt is the circumcentre (xc, yc, zc)[kt] of      */
+/* triangle kt with circumradius rc[kt] (arc length); a boundary of nb     */
+/* nodes is closed by nb - 2 pseudo-triangles outside it (vertices 1 to    */
+/* nb - 2, their rows in the work array ltri[6 ncol]), the triangles follow */
+/* in trlist_ order. listc (parallel to nbr): the entry at position lp of  */
+/* node c0's list holds the vertex of the triangle (c0, nbr[lp], next      */
+/* neighbour), so that walking c0's list walks its region; for a boundary  */
+/* node, further entries are appended at nbr_free and linked in after its  */
+/* last entry (nbr is not written there): afterwards nbr_next and nbr_free */
+/* describe the Voronoi structure, and a caller that still needs the       */
+/* triangulation keeps copies of them. Note the argument order nbr,        */
+/* nbr_last, nbr_next. xc..rc hold 2n - 4 doubles. status 1 n < 3; 2       */
+/* ncol < nb - 2; 3 a triangle or pseudo-triangle with its vertices on one */
+/* great circle.                                                           */
+PLIM_API void crlist_(const int32_t *n, const int32_t *ncol, const double *x, const double *y,
+                      const double *z, const int32_t *nbr, int32_t *nbr_last, int32_t *nbr_next,
+                      int32_t *nbr_free, int32_t *ltri, int32_t *listc, int32_t *nb, double *xc,
+                      double *yc, double *zc, double *rc, int32_t *status);
+/* c = (t2 - t1) x (t3 - t1) normalised: for counterclockwise vertices the */
+/* circumcentre on their side. status 1 (c not written) when the three are */
+/* collinear.                                                              */
+PLIM_API void circum_(const double *t1, const double *t2, const double *t3, double *c,
+                      int32_t *status);
+/* The area of the spherical triangle (t1, t2, t3); 0 when two vertices    */
+/* coincide or are antipodal.                                              */
+PLIM_API double areas_(const double *t1, const double *t2, const double *t3);
+/* p = the intersection of the line through p1 and p2 with the plane       */
+/* through the origin normal to cn, projected onto the sphere. status 1    */
+/* the line is parallel to the plane; 2 the intersection is the origin (p  */
+/* not written in both).                                                   */
+PLIM_API void intrsc_(const double *p1, const double *p2, const double *cn, double *p,
+                      int32_t *status);
+/* 1 if p lies in the region left of the closed polygon of vertices        */
+/* (xv, yv, zv)[listv[1..nv]] (lv vertices in all), else 0. status 0; 1    */
+/* nv < 3 or lv < nv; 2 a vertex index outside 1..lv; 3 the polygon        */
+/* crosses itself; 4 no consistent reference point (p = 0, or a degenerate */
+/* polygon); the result is 0 with every nonzero status.                    */
+PLIM_API int32_t inside_(const double *p, const int32_t *lv, const double *xv, const double *yv,
+                         const double *zv, const int32_t *nv, const int32_t *listv,
+                         int32_t *status);
+/* x, y, z[k] of latitude lat[k] and longitude lon[k] (radians), k < n.    */
+PLIM_API void trans_(const int32_t *n, const double *lat, const double *lon, double *x,
+                     double *y, double *z);
+/* Latitude and longitude (radians) of (px, py, pz) and its norm pnrm;     */
+/* lon = 0 on the axis, lat = 0 at the origin.                             */
+PLIM_API void scoord_(const double *px, const double *py, const double *pz, double *lat,
+                      double *lon, double *pnrm);
+
 /* ======== end of triangulation ======== */
 
 #if defined(__cplusplus)
