@@ -43,7 +43,7 @@ fpt_plan_set *build_set(const Wisdom &w, double threshold, unsigned fpt_flags) {
   fpt_plan_set *set = fpt::init(D + 1, w.max_degree_log2, set_flags(fpt_flags, shared));
   if (shared) {
     for (int n = 0; n <= D; ++n)
-      fpt::precompute(*set, n, table_row(w.alpha_table, n), table_row(w.beta_table, n),
+      fpt::precompute(set, n, table_row(w.alpha_table, n), table_row(w.beta_table, n),
                       table_row(w.gamma_table, n), n, threshold);
     return set;
   }
@@ -54,7 +54,7 @@ fpt_plan_set *build_set(const Wisdom &w, double threshold, unsigned fpt_flags) {
     alpha_row(a, D, n);
     beta_row(b, D, n);
     gamma_row(g, D, n);
-    fpt::precompute(*set, n, a, b, g, n, threshold);
+    fpt::precompute(set, n, a, b, g, n, threshold);
   }
   release(g);
   release(b);

@@ -53,7 +53,7 @@ void for_each_order(std::int64_t N, Fn fn) {
   fpt_plan_set **sets = wisdom.thread_sets;
 #pragma omp parallel num_threads(wisdom.thread_count) default(none) shared(N, fn, sets)
   {
-    fpt_plan_set &set = *sets[omp_get_thread_num()];
+    fpt_plan_set *set = sets[omp_get_thread_num()];
 #pragma omp for schedule(static)
     for (std::int64_t n = -N; n <= N; ++n) fn(set, n);
   }

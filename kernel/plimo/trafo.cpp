@@ -49,7 +49,7 @@ void trafo(plimo_plan &p) {
   // Row n: the coefficients k = |n|..N in, c_0..c_N out, both from column
   // N+1 on; then the row as Fourier coefficients. Rows are independent, so
   // each thread converts its own right after its transform.
-  for_each_order(N, [&](fpt_plan_set &set, std::int64_t n) {
+  for_each_order(N, [&](fpt_plan_set *set, std::int64_t n) {
     const int an = static_cast<int>(n < 0 ? -n : n);
     fftw_complex *row = f_hat + g.row_start(n);
     const fftw_complex *in = row + g.column(an);
@@ -85,7 +85,7 @@ void adjoint(plimo_plan &p) {
 
   const bool direct_poly = p.flags & PLIMO_DIRECT_POLY;
   const int k_end = p.N;
-  for_each_order(N, [&](fpt_plan_set &set, std::int64_t n) {
+  for_each_order(N, [&](fpt_plan_set *set, std::int64_t n) {
     const int an = static_cast<int>(n < 0 ? -n : n);
     fftw_complex *row = f_hat + g.row_start(n);
     fourier_to_chebyshev(row, N, an % 2 != 0);
