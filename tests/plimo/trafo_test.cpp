@@ -106,6 +106,43 @@ TEST(FastTransform, DirectOnlyPlanSumsDirectly) {
   EXPECT_EQ(plan.adjoint(plimo_adjoint, f), plan.adjoint(plimo_adjoint_direct, f));
 }
 
+// Without shared tables every thread's set keeps copies of its rows; the
+// fast forms (with either polynomial stage) give the same bits. Of the
+// caller's set flags only the stabilisation choice is taken: leaving out
+// the fast or the direct part, or borrowing rows that are freed, would
+// break one of the stages.
+TEST(FastTransform, SetsWithoutSharedTables) {
+  const int N = 20;
+  for (unsigned poly : {0u, unsigned{PLIMO_DIRECT_POLY}}) {
+    Plan plan(N, 120, PLIMO_DEFAULT_FLAGS | poly);
+    plan.random(13);
+    const auto f_hat = plan.f_hat(), f = plan.f();
+    std::vector<cplx> trafo, adjoint;
+    {
+      Precomputed wisdom(N);
+      trafo = plan.trafo(plimo_trafo, f_hat);
+      adjoint = spheretest::used(plan.adjoint(plimo_adjoint, f), N);
+    }
+    for (unsigned fpt_flags : {0u, unsigned{FPT_DIRECT_ONLY | FPT_FAST_ONLY | FPT_BORROW_COEFFS}}) {
+      Precomputed wisdom(N, 1000.0, PLIMO_FAST_ONLY, fpt_flags);
+      EXPECT_EQ(plan.trafo(plimo_trafo, f_hat), trafo) << poly << " " << fpt_flags;
+      EXPECT_EQ(spheretest::used(plan.adjoint(plimo_adjoint, f), N), adjoint)
+          << poly << " " << fpt_flags;
+    }
+  }
+}
+
+// Unstabilised sets stay accurate at a moderate bandwidth.
+TEST(FastTransform, UnstabilisedSets) {
+  const int N = 16;
+  Precomputed wisdom(N, 1000.0, 0, FPT_UNSTABILIZED);
+  Plan plan(N, 150);
+  plan.random(17);
+  const auto f_hat = plan.f_hat();
+  const auto exact = plan.trafo(plimo_trafo_direct, f_hat);
+  EXPECT_LT(spheretest::rel_error(plan.trafo(plimo_trafo, f_hat), exact), 1e-10);
+}
+
 // The polynomial stage runs on the sets of the precomputation, whatever
 // the thread count at the call; precomputed and run on one thread or on
 // eight, the results agree to rounding.
