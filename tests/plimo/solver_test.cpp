@@ -80,7 +80,9 @@ TEST(SphereSolver, CgnrWithQuadratureWeightsRecoversTheCoefficients) {
   const auto all = spheretest::values(state.solution, plan.count()),
              expected = spheretest::values(truth.data(), plan.count());
   for (std::int64_t i = 0; i < plan.count(); ++i)
-    if (expected[i] == cplx(0.0)) EXPECT_EQ(all[i], cplx(0.0)) << i;
+    if (expected[i] == cplx(0.0)) {
+      EXPECT_EQ(all[i], cplx(0.0)) << i;
+    }
   EXPECT_LT(state.residual_norm2, 1e-16 * M);
   solver_finalize_complex(&state);
 }
