@@ -3,9 +3,10 @@
 // process-wide precomputation. The direct forms are timed in the same run
 // and each fast figure is set beside them. Counters:
 //   ms_per_call    wall time of one call
-//   speedup        time of the direct form / time of the fast form
-//   rel_error      ||fast - direct||_2 / ||direct||_2 (adjoint: over the
-//                  coefficients |n| <= k <= N)
+//   speedup        (direct forms) time of the direct form / time of the fast
+//                  form, the fast form timed right after each direct call
+//   rel_error      (direct forms) ||fast - direct||_2 / ||direct||_2
+//                  (adjoint: over the coefficients |n| <= k <= N)
 //   megabytes      memory of the precomputation (through the allocation
 //                  hooks; the FFT library's own plans not counted)
 // The direct forms cost O(N^2 M); where that exceeds a few seconds per call
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -107,7 +109,7 @@ class Sphere {
     std::mt19937_64 gen(static_cast<std::uint64_t>(N));
     std::uniform_real_distribution<double> u(-0.5, 0.5);
     for (int j = 0; j < M; ++j) {
-      p_.x[2 * j] = u(gen);                     // phi in [-1/2, 1/2)
+      p_.x[2 * j] = u(gen);                    // phi in [-1/2, 1/2)
       p_.x[2 * j + 1] = 0.5 * (u(gen) + 0.5);  // theta in [0, 1/2)
     }
     plimo_precompute_x(&p_);
@@ -120,7 +122,8 @@ class Sphere {
   ~Sphere() { plimo_finalize(&p_); }
   plimo_plan &plan() { return p_; }
   void restore_f() {
-    for (std::size_t j = 0; j < f_.size(); ++j) p_.f[j][0] = f_[j].real(), p_.f[j][1] = f_[j].imag();
+    for (std::size_t j = 0; j < f_.size(); ++j)
+      p_.f[j][0] = f_[j].real(), p_.f[j][1] = f_[j].imag();
   }
   int N() const { return N_; }
 
@@ -130,77 +133,89 @@ class Sphere {
   std::vector<cplx> f_;
 };
 
-// What the direct run of a configuration leaves for its fast run.
-struct DirectResult {
-  double seconds = 0;  // per call, scaled to all M nodes
-  double error = 0;    // of the fast form on the direct form's nodes
-};
-std::map<std::string, DirectResult> g_direct;
-
 enum class Op { trafo, adjoint };
 
-std::string key(const Config &c, Op op) {
-  return std::to_string(c.N) + (op == Op::trafo ? "/trafo" : "/adjoint");
+void call(Op op, bool direct, plimo_plan &p) {
+  if (op == Op::trafo)
+    (direct ? plimo_trafo_direct : plimo_trafo)(&p);
+  else
+    (direct ? plimo_adjoint_direct : plimo_adjoint)(&p);
 }
 
-// The direct form on its subset plan, and once the fast form on the same
-// plan for the error.
-void run_direct(benchmark::State &state, Config c, Op op) {
-  precompute_for(c.N);
-  Sphere s(c.N, c.M() / c.direct_subset);
-  plimo_plan &p = s.plan();
-  double elapsed = 0;
-  for (auto _ : state) {
-    s.restore_f();
-    const double t0 = now();
-    (op == Op::trafo ? plimo_trafo_direct : plimo_adjoint_direct)(&p);
-    elapsed += now() - t0;
-  }
-  const double t = elapsed / static_cast<double>(state.iterations()) * c.direct_subset;
-  std::vector<cplx> exact, fast;
-  if (op == Op::trafo) {
-    exact = read(p.f, p.node_count);
-    plimo_trafo(&p);
-    fast = read(p.f, p.node_count);
-  } else {
-    exact = used(p.f_hat, c.N);
-    s.restore_f();
-    plimo_adjoint(&p);
-    fast = used(p.f_hat, c.N);
-  }
-  DirectResult &r = g_direct[key(c, op)];
-  r.seconds = t;
-  r.error = rel_error(fast, exact);
-  state.counters["threads"] = omp_get_max_threads();
-  state.counters["ms_per_call"] = t * 1e3;
-  state.counters["nodes_timed"] = static_cast<double>(p.node_count);
-}
-
+// The plan of the fast runs: all M nodes.
 std::unique_ptr<Sphere> g_plan;
-
-void run_fast(benchmark::State &state, Config c, Op op) {
+Sphere &full_plan(const Config &c) {
   precompute_for(c.N);
   if (!g_plan || g_plan->N() != c.N) {
     g_plan.reset();
     g_plan = std::make_unique<Sphere>(c.N, c.M());
   }
-  plimo_plan &p = g_plan->plan();
+  return *g_plan;
+}
+
+// The median time of a few fast calls on all M nodes.
+double fast_seconds(const Config &c, Op op) {
+  plimo_plan &p = full_plan(c).plan();
+  std::vector<double> t;
+  for (int r = 0; r < 5; ++r) {
+    const double t0 = now();
+    call(op, false, p);
+    t.push_back(now() - t0);
+  }
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+// The direct form on its subset plan, each call followed by fast calls on
+// all nodes, so that both see the same load of the machine: the speedup
+// of an iteration is the ratio of the two. The fast form on the direct
+// form's plan gives the error.
+void run_direct(benchmark::State &state, Config c, Op op) {
+  Sphere &full = full_plan(c);
+  (void)full;
+  Sphere s(c.N, c.M() / c.direct_subset);
+  plimo_plan &p = s.plan();
+  double elapsed = 0;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    s.restore_f();
+    const double t0 = now();
+    call(op, true, p);
+    const double t = (now() - t0) * c.direct_subset;
+    elapsed += t;
+    ratios.push_back(t / fast_seconds(c, op));
+  }
+  std::sort(ratios.begin(), ratios.end());
+  std::vector<cplx> exact, fast;
+  if (op == Op::trafo) {
+    exact = read(p.f, p.node_count);
+    call(op, false, p);
+    fast = read(p.f, p.node_count);
+  } else {
+    exact = used(p.f_hat, c.N);
+    s.restore_f();
+    call(op, false, p);
+    fast = used(p.f_hat, c.N);
+  }
+  state.counters["threads"] = omp_get_max_threads();
+  state.counters["ms_per_call"] = elapsed / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["nodes_timed"] = static_cast<double>(p.node_count);
+  state.counters["speedup"] = ratios[ratios.size() / 2];
+  state.counters["rel_error"] = rel_error(fast, exact);
+}
+
+void run_fast(benchmark::State &state, Config c, Op op) {
+  plimo_plan &p = full_plan(c).plan();
   double elapsed = 0;
   for (auto _ : state) {
     const double t0 = now();
-    (op == Op::trafo ? plimo_trafo : plimo_adjoint)(&p);
+    call(op, false, p);
     elapsed += now() - t0;
     benchmark::DoNotOptimize(p.f);
     benchmark::DoNotOptimize(p.f_hat);
   }
-  const double t = elapsed / static_cast<double>(state.iterations());
   state.counters["threads"] = omp_get_max_threads();
-  state.counters["ms_per_call"] = t * 1e3;
-  const auto it = g_direct.find(key(c, op));
-  if (it != g_direct.end()) {
-    state.counters["speedup"] = it->second.seconds / t;
-    state.counters["rel_error"] = it->second.error;
-  }
+  state.counters["ms_per_call"] = elapsed / static_cast<double>(state.iterations()) * 1e3;
 }
 
 // plimo_precompute from nothing, and the memory it keeps.
@@ -230,17 +245,18 @@ void register_all() {
     auto set = [](benchmark::internal::Benchmark *b) {
       b->UseRealTime()->Unit(benchmark::kMillisecond);
     };
-    set(benchmark::RegisterBenchmark((n + "precompute").c_str(),
-                                     [c](benchmark::State &s) { run_precompute(s, c); })
-            ->Iterations(2));
+    set(benchmark::RegisterBenchmark((n + "precompute").c_str(), [c](benchmark::State &s) {
+          run_precompute(s, c);
+        })->Iterations(2));
     for (Op op : {Op::trafo, Op::adjoint}) {
       const char *name = op == Op::trafo ? "trafo" : "adjoint";
-      set(benchmark::RegisterBenchmark((n + name + "_direct").c_str(),
-                                       [c, op](benchmark::State &s) { run_direct(s, c, op); })
-              ->Iterations(1));
-      set(benchmark::RegisterBenchmark((n + name).c_str(),
-                                       [c, op](benchmark::State &s) { run_fast(s, c, op); })
-              ->MinTime(1.0));
+      set(benchmark::RegisterBenchmark((n + name + "_direct").c_str(), [c,
+                                                                        op](benchmark::State &s) {
+            run_direct(s, c, op);
+          })->Iterations(1));
+      set(benchmark::RegisterBenchmark((n + name).c_str(), [c, op](benchmark::State &s) {
+            run_fast(s, c, op);
+          })->MinTime(1.0));
     }
   }
 }

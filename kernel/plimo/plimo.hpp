@@ -38,6 +38,10 @@ struct Wisdom {
 
 extern Wisdom wisdom;
 
+// Bandwidths up to this take the direct forms also in the fast transforms;
+// a precomputation of no higher degree makes no polynomial sets.
+constexpr std::int32_t kDirectBandwidth = 4;
+
 void precompute(int N, double threshold, unsigned flags, unsigned fpt_flags);
 void forget();
 

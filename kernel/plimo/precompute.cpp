@@ -15,11 +15,8 @@ Wisdom wisdom;
 
 namespace {
 
-// Bandwidths up to this degree take the direct forms; no sets are made.
-constexpr int kDirectDegree = 4;
-
 bool makes_sets(const Wisdom &w) {
-  return !(w.precompute_flags & PLIMO_DIRECT_ONLY) && w.max_degree > kDirectDegree;
+  return !(w.precompute_flags & PLIMO_DIRECT_ONLY) && w.max_degree > kDirectBandwidth;
 }
 
 // Of the caller's set flags only the choice of stabilisation is taken:

@@ -13,9 +13,6 @@
 
 namespace plim::plimo {
 
-// Bandwidths up to this take the direct forms also in the fast transforms.
-constexpr std::int32_t kDirectBandwidth = 4;
-
 // The precomputation has run and covers the plan's bandwidth.
 inline bool wisdom_covers(const plimo_plan &p) { return wisdom.ready && p.N <= wisdom.max_degree; }
 

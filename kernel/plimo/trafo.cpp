@@ -24,6 +24,15 @@ bool takes_direct_forms(const plimo_plan &p) {
   return p.N <= kDirectBandwidth || !has_core_plan(p) || !wisdom.thread_sets;
 }
 
+// The guards of the fast forms: true when the fast stages are to run;
+// otherwise the call is done, having written nothing or the direct sums.
+bool runs_fast_stages(plimo_plan &p, bool forward) {
+  if (!fast_wisdom(p) || !arrays_present(p, forward)) return false;
+  if (!takes_direct_forms(p)) return true;
+  if (has_tables()) (forward ? trafo_direct_sum : adjoint_direct_sum)(p);
+  return false;
+}
+
 void bind_core(plimo_plan &p, fftw_complex *f_hat) {
   p.core_plan.f_hat = f_hat;
   p.core_plan.x = p.x;
@@ -33,11 +42,7 @@ void bind_core(plimo_plan &p, fftw_complex *f_hat) {
 }  // namespace
 
 void trafo(plimo_plan &p) {
-  if (!fast_wisdom(p) || !arrays_present(p, true)) return;
-  if (takes_direct_forms(p)) {
-    if (has_tables()) trafo_direct_sum(p);
-    return;
-  }
+  if (!runs_fast_stages(p, true)) return;
   const CoefficientGrid g = grid_of(p);
   const std::int64_t N = g.N;
   fftw_complex *f_hat = forward_coefficients(p);
@@ -69,11 +74,7 @@ void trafo(plimo_plan &p) {
 }
 
 void adjoint(plimo_plan &p) {
-  if (!fast_wisdom(p) || !arrays_present(p, false)) return;
-  if (takes_direct_forms(p)) {
-    if (has_tables()) adjoint_direct_sum(p);
-    return;
-  }
+  if (!runs_fast_stages(p, false)) return;
   const CoefficientGrid g = grid_of(p);
   const std::int64_t N = g.N;
   fftw_complex *f_hat = p.f_hat;
