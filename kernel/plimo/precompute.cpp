@@ -15,6 +15,8 @@ Wisdom wisdom;
 
 namespace {
 
+constexpr int kLargestDegree = 1 << 30;
+
 bool makes_sets(const Wisdom &w) {
   return !(w.precompute_flags & PLIMO_DIRECT_ONLY) && w.max_degree > kDirectBandwidth;
 }
@@ -72,8 +74,10 @@ void precompute(int N, double threshold, unsigned flags, unsigned fpt_flags) {
   }
 
   w.precompute_flags = flags;
+  // No set exists beyond degree 2^30 (and its power of two would overflow);
+  // a larger request asks for that degree, whose tables no allocator serves.
   int max_degree = 0, max_degree_log2 = 0;
-  next_power_of_2_exp_int(N, &max_degree, &max_degree_log2);
+  next_power_of_2_exp_int(N < kLargestDegree ? N : kLargestDegree, &max_degree, &max_degree_log2);
   w.max_degree = max_degree;
   w.max_degree_log2 = max_degree_log2;
 
