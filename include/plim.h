@@ -487,37 +487,52 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
 /*                                                                          */
 /* Life of a set:                                                           */
 /*  1. fpt_init(M, t, flags) allocates the set for M transforms of degree  */
-/*     bound 2^t (1 <= t <= 30, M >= 1): Chebyshev node tables, working    */
-/*     arrays and the DCT-II / DCT-III plans (made with FFTW_MEASURE inside */
-/*     plim_omp_critical_fftw_plan). No transform is precomputed yet.      */
+/*     bound N = 2^t: Chebyshev node tables, working arrays and the DCT-II */
+/*     and DCT-III plans of lengths 4 ... 2N, planned with FFTW_MEASURE     */
+/*     inside plim_omp_critical_fftw_plan at plim_get_num_threads() planner */
+/*     threads (with many threads planning takes long: seconds for N = 256 */
+/*     on a busy machine; inside a parallel region the count is 1). No     */
+/*     transform is precomputed yet. t outside 1..30 or M < 0: null.       */
 /*  2. fpt_precompute(set, m, alpha, beta, gamma, k_start, threshold) once */
-/*     per transform used, 0 <= m < M: alpha, beta, gamma hold N + 1 values */
-/*     each; the cascade data are tabulated, stabilising every step whose  */
-/*     node values exceed |threshold| in magnitude (unless                  */
-/*     FPT_UNSTABILIZED); the direct form keeps copies of the three arrays, */
-/*     or the caller's arrays themselves under FPT_BORROW_COEFFS, which the */
-/*     caller then keeps valid and unchanged until fpt_finalize. A second  */
-/*     call for the same transform changes nothing.                        */
+/*     per transform used, 0 <= m < M, 0 <= k_start <= N: alpha, beta,     */
+/*     gamma hold N + 1 values each. It tabulates the node values of every  */
+/*     cascade step; where they exceed |threshold| in magnitude (unless     */
+/*     FPT_UNSTABILIZED) the step is stabilised, folded straight onto P_0   */
+/*     and P_1: a lower threshold costs precomputation time and memory and */
+/*     buys accuracy. The direct forms keep copies of the three arrays, or  */
+/*     under FPT_BORROW_COEFFS the caller's arrays themselves, which the    */
+/*     caller then keeps valid and unchanged until fpt_finalize. A second   */
+/*     call for the same transform changes nothing; a call with m, k_start */
+/*     outside their ranges or a null array does nothing.                  */
 /*  3. fpt_trafo / fpt_transposed (fast cascade) and fpt_trafo_direct /    */
 /*     fpt_transposed_direct (Clenshaw sums) any number of times on        */
-/*     precomputed transforms, with k_start <= k_end <= N. x and y may     */
-/*     overlap within one array: each call reads all its input before it   */
-/*     writes. The fast forms hand k_end <= 3 to the direct forms. With   */
-/*     FPT_VALUES the fast forms plan a DCT of length k_end + 1 on every   */
-/*     call, and y must be aligned as plim_malloc's blocks are.            */
+/*     precomputed transforms, with k_start <= k_end <= N; x holds          */
+/*     k_end - k_start + 1 values, y k_end + 1. x and y may overlap within  */
+/*     one array (y = x - k_start): each call reads all its input before   */
+/*     it writes. The fast forms hand k_end <= 3 to the direct forms. With */
+/*     FPT_VALUES the fast forms plan a DCT of length k_end + 1 on every    */
+/*     call, and y must be aligned as plim_malloc's blocks are. A call     */
+/*     allocates nothing through plim_malloc (a DCT plan that the FFT      */
+/*     library could not make is replaced by its defining sums, which take */
+/*     one scratch block).                                                 */
 /*  4. fpt_finalize(set) releases the set and everything it owns; the      */
 /*     pointer is invalid afterwards.                                       */
 /* Everything comes from plim_malloc and goes back through plim_free. A   */
 /* set serves one thread at a time (its transforms share the working       */
-/* arrays); distinct sets may be used on distinct threads. No argument is  */
-/* validated and nothing is reported: calls on a set that lacks the needed  */
-/* part (the fast forms with k_end >= 4 under FPT_DIRECT_ONLY, the direct  */
-/* forms under FPT_FAST_ONLY) return without touching their output.        */
-/* Callers hold a set only through the pointer fpt_init returns; the       */
-/* records are laid out here for inspection.                                */
+/* arrays); distinct sets may be used on distinct threads. Nothing is      */
+/* reported: a call that the set cannot serve returns without touching its */
+/* output: the fast forms with k_end >= 4 under FPT_DIRECT_ONLY, the direct */
+/* forms (and the fast ones for k_end <= 3) under FPT_FAST_ONLY, a null    */
+/* set, m outside 0..M-1, k_end outside k_start..N, a transform not        */
+/* precomputed. FPT_SYMMETRIC presumes the form of the associated Legendre */
+/* recurrence of order m in transform m: beta_k = 0 from index m + 1 on,   */
+/* and for m >= 2 alpha_2 = beta_2 = 1, gamma_3 = 0; for other recurrences */
+/* it changes the result. Callers hold a set only through the              */
+/* pointer fpt_init returns; the records are laid out here for inspection. */
 /* ------------------------------------------------------------------------ */
 
-/* Set flag word (fpt_init). */
+/* Set flag word (fpt_init); 0 gives the stabilised cascade and the direct */
+/* forms, coefficient copies and full storage. */
 #define FPT_UNSTABILIZED (1U << 0)  /* never stabilise; threshold unused */
 #define FPT_DIRECT_ONLY (1U << 2)   /* no cascade data or step buffers */
 #define FPT_FAST_ONLY (1U << 3)     /* no direct buffer, nodes or coefficient copies */

@@ -10,6 +10,15 @@
 
 namespace plim::fpt {
 
+// The transform of a fast call with k_end >= 4, or null where the call has
+// no cascade to run: outside the set's sizes, under FPT_DIRECT_ONLY, or on
+// a transform not precomputed.
+inline const fpt_transform *cascade_transform(fpt_plan_set *set, int m, int k_end) {
+  const fpt_transform *T = transform_for_call(set, m, k_end);
+  if (!T || (set->flags & FPT_DIRECT_ONLY) || !T->steps) return nullptr;
+  return T;
+}
+
 // Sizes of a fast call: Nk = 2^tk the least power of two >= k_end, the
 // highest degree ke kept in the cascade's input (degree Nk is folded by
 // the recurrence first), the lowest degree ks whose block is visited.

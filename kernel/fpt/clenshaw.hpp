@@ -6,6 +6,7 @@
 // c + j for the offset c in use.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -16,27 +17,49 @@ struct ClenshawPair {
   double y;  // Q^c_k(x)
 };
 
-// The pair of degree k at x. y of degree k - 1 with offset c + 1 performs
-// the operations of z of degree k with offset c, and gives the same value.
-inline ClenshawPair clenshaw_pair(double x, int k, const double *alpha, const double *beta,
-                                  const double *gamma) {
-  if (k == 0) return {0.0, 1.0};
-  double a = 1.0, b = 0.0;
-  for (int j = k; j >= 2; --j) {
-    const double a_new = (alpha[j] * x + beta[j]) * a + b;
-    b = gamma[j] * a;
-    a = a_new;
+// The pairs of degree k at up to G nodes x[0..count) at once (the
+// recurrence of one node is a chain of dependent steps; the chains of a
+// group overlap):
+//   a = 1, b = 0; for j = k .. 2: (a, b) = ((alpha_j x + beta_j) a + b, gamma_j a);
+//   z = a, y = (alpha_1 x + beta_1) a + b.
+// y of degree k - 1 with offset c + 1 performs the operations of z of
+// degree k with offset c, and gives the same value.
+constexpr std::int64_t kClenshawGroup = 4;
+
+inline void clenshaw_group(const double *x, std::int64_t count, int k, const double *alpha,
+                           const double *beta, const double *gamma, ClenshawPair *out) {
+  constexpr std::int64_t G = kClenshawGroup;
+  double xs[G], a[G], b[G];
+  for (std::int64_t q = 0; q < G; ++q) {
+    xs[q] = q < count ? x[q] : 0.0;
+    a[q] = 1.0;
+    b[q] = 0.0;
   }
-  return {a, (alpha[1] * x + beta[1]) * a + b};
+  if (k == 0) {
+    for (std::int64_t q = 0; q < count; ++q) out[q] = {0.0, 1.0};
+    return;
+  }
+  for (int j = k; j >= 2; --j)
+    for (std::int64_t q = 0; q < G; ++q) {
+      const double a_new = (alpha[j] * xs[q] + beta[j]) * a[q] + b[q];
+      b[q] = gamma[j] * a[q];
+      a[q] = a_new;
+    }
+  for (std::int64_t q = 0; q < count; ++q)
+    out[q] = {a[q], (alpha[1] * xs[q] + beta[1]) * a[q] + b[q]};
 }
 
 // The pairs at the nodes x[0..size) into z and y (either may be null).
 inline void eval_clenshaw2(const double *x, double *z, double *y, std::int64_t size, int k,
                            const double *alpha, const double *beta, const double *gamma) {
-  for (std::int64_t i = 0; i < size; ++i) {
-    const ClenshawPair p = clenshaw_pair(x[i], k, alpha, beta, gamma);
-    if (z) z[i] = p.z;
-    if (y) y[i] = p.y;
+  ClenshawPair p[kClenshawGroup];
+  for (std::int64_t i0 = 0; i0 < size; i0 += kClenshawGroup) {
+    const std::int64_t count = std::min(kClenshawGroup, size - i0);
+    clenshaw_group(x + i0, count, k, alpha, beta, gamma, p);
+    for (std::int64_t q = 0; q < count; ++q) {
+      if (z) z[i0 + q] = p[q].z;
+      if (y) y[i0 + q] = p[q].y;
+    }
   }
 }
 

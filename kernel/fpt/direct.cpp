@@ -2,6 +2,8 @@
 // at Chebyshev nodes, and the transposed map by the transposed summation.
 // The coefficient output passes through one DCT of the set. These are the
 // reference forms of the cascade and its path for k_end <= 3.
+#include <algorithm>
+
 #include "fpt/dct.hpp"
 #include "fpt/fpt.hpp"
 #include "fpt/set.hpp"
@@ -34,24 +36,42 @@ void fill_value_nodes(double *z, int k_end) {
   for (index j = 0; j <= k_end; ++j) z[j] = chebyshev_node(j, index{k_end} + 1);
 }
 
-// g0 sum_{k <= K} c_k P_k(z).
-void clenshaw_sum(const fftw_complex *c, int K, double z, const fpt_transform &T,
-                  fftw_complex out) {
+// out[j] = g0 sum_{k <= K} c_k P_k(z_j), j < count, by Clenshaw's
+// recurrence. The recurrence of one node is a chain of dependent steps;
+// the nodes go through it in groups, so that the steps of a group's
+// independent chains overlap (each value sees the same operations).
+void clenshaw_sums(const fftw_complex *c, int K, const double *z, index count,
+                   const fpt_transform &T, fftw_complex *out) {
   const double *alpha = T.direct_alpha, *beta = T.direct_beta, *gamma = T.direct_gamma;
   const double g0 = T.gamma_scale;
   if (K == 0) {
-    out[0] = g0 * c[0][0];
-    out[1] = g0 * c[0][1];
+    for (index j = 0; j < count; ++j) {
+      out[j][0] = g0 * c[0][0];
+      out[j][1] = g0 * c[0][1];
+    }
     return;
   }
-  for (int i = 0; i < 2; ++i) {
-    double a = c[K][i], b = c[K - 1][i];
-    for (int k = K; k >= 2; --k) {
-      const double a_new = b + (alpha[k] * z + beta[k]) * a;
-      b = c[k - 2][i] + gamma[k] * a;
-      a = a_new;
+  constexpr index G = 4;
+  for (index j0 = 0; j0 < count; j0 += G) {
+    const index g = std::min(G, count - j0);
+    double zj[G] = {0, 0, 0, 0}, a[G][2], b[G][2];
+    for (index q = 0; q < G; ++q) {
+      zj[q] = q < g ? z[j0 + q] : 0.0;
+      for (int i = 0; i < 2; ++i) a[q][i] = c[K][i], b[q][i] = c[K - 1][i];
     }
-    out[i] = g0 * ((alpha[1] * z + beta[1]) * a + b);
+    for (int k = K; k >= 2; --k)
+      for (index q = 0; q < G; ++q) {
+        const double p = alpha[k] * zj[q] + beta[k];
+        for (int i = 0; i < 2; ++i) {
+          const double a_new = b[q][i] + p * a[q][i];
+          b[q][i] = c[k - 2][i] + gamma[k] * a[q][i];
+          a[q][i] = a_new;
+        }
+      }
+    for (index q = 0; q < g; ++q) {
+      const double p = alpha[1] * zj[q] + beta[1];
+      for (int i = 0; i < 2; ++i) out[j0 + q][i] = g0 * (p * a[q][i] + b[q][i]);
+    }
   }
 }
 
@@ -61,28 +81,35 @@ void clenshaw_sum(const fftw_complex *c, int K, double z, const fpt_transform &T
 void eval_sum_clenshaw_transposed(int N, int M, fftw_complex *a, const double *x, fftw_complex *v,
                                   fftw_complex *tmp, const double *alpha, const double *beta,
                                   const double *gamma, double lambda) {
-  for (int i = 0; i < 2; ++i) {
-    a[0][i] = 0.0;
-    for (index j = 0; j <= M; ++j) {
+  a[0][0] = a[0][1] = 0.0;
+  for (index j = 0; j <= M; ++j)
+    for (int i = 0; i < 2; ++i) {
       v[j][i] = lambda * v[j][i];
       a[0][i] += v[j][i];
     }
-    if (N <= 0) continue;
-    a[1][i] = 0.0;
-    for (index j = 0; j <= M; ++j) {
+  if (N <= 0) return;
+  a[1][0] = a[1][1] = 0.0;
+  for (index j = 0; j <= M; ++j) {
+    const double p = alpha[0] * x[j] + beta[0];
+    for (int i = 0; i < 2; ++i) {
       tmp[j][i] = v[j][i];
-      v[j][i] = (alpha[0] * x[j] + beta[0]) * v[j][i];
+      v[j][i] = p * v[j][i];
       a[1][i] += v[j][i];
     }
-    for (int k = 2; k <= N; ++k) {
-      a[k][i] = 0.0;
-      for (index j = 0; j <= M; ++j) {
+  }
+  for (int k = 2; k <= N; ++k) {
+    double s[2] = {0.0, 0.0};
+    for (index j = 0; j <= M; ++j) {
+      const double p = alpha[k - 1] * x[j] + beta[k - 1];
+      for (int i = 0; i < 2; ++i) {
         const double previous = v[j][i];
-        v[j][i] = (alpha[k - 1] * x[j] + beta[k - 1]) * v[j][i] + gamma[k - 1] * tmp[j][i];
+        v[j][i] = p * v[j][i] + gamma[k - 1] * tmp[j][i];
         tmp[j][i] = previous;
-        a[k][i] += v[j][i];
+        s[i] += v[j][i];
       }
     }
+    a[k][0] = s[0];
+    a[k][1] = s[1];
   }
 }
 
@@ -100,7 +127,7 @@ void trafo_direct(fpt_plan_set *set, int m, const fftw_complex *x, fftw_complex 
     fill_value_nodes(z, k_end);
     zero(R, k_start);
     copy(R + k_start, x, k_end - k_start + 1);
-    for (index j = 0; j <= k_end; ++j) clenshaw_sum(R, k_end, z[j], *T, y[j]);
+    clenshaw_sums(R, k_end, z, index{k_end} + 1, *T, y);
     return;
   }
 
@@ -108,7 +135,7 @@ void trafo_direct(fpt_plan_set *set, int m, const fftw_complex *x, fftw_complex 
   const double *nodes = set->node_sets[grid.set_index];
   zero(X, k_start);
   copy(X + k_start, x, k_end - k_start + 1);
-  for (index j = 0; j < grid.Nk; ++j) clenshaw_sum(X, k_end, nodes[j], *T, R[j]);
+  clenshaw_sums(X, k_end, nodes, grid.Nk, *T, R);
   run_dct(set->dct2_plans[grid.set_index], FFTW_REDFT10, grid.Nk, R, R);
   halve_first(R);
   scale(R, 2.0 / (2.0 * grid.Nk), grid.Nk);

@@ -13,19 +13,24 @@ namespace plim::fpt {
 int eval_clenshaw_thresh2(const double *x, double *z, double *y, int size, int k,
                           const double *alpha, const double *beta, const double *gamma,
                           double threshold) {
+  if (k == 0) {
+    for (int i = 0; i < size; ++i) y[i] = 1.0, z[i] = 0.0;
+    return 0;
+  }
   const double limit = std::log10(std::fabs(threshold));
   double peak = -float_property(PLIM_FP_VALUE_MAX);
-  for (int i = 0; i < size; ++i) {
-    if (k == 0) {
-      y[i] = 1.0;
-      z[i] = 0.0;
-      continue;
+  // Nodes are evaluated a group at a time but stored and tested in order:
+  // nothing past the node that fires is written.
+  ClenshawPair p[kClenshawGroup];
+  for (int i0 = 0; i0 < size; i0 += static_cast<int>(kClenshawGroup)) {
+    const int count = std::min(static_cast<int>(kClenshawGroup), size - i0);
+    clenshaw_group(x + i0, count, k, alpha, beta, gamma, p);
+    for (int q = 0; q < count; ++q) {
+      z[i0 + q] = p[q].z;
+      y[i0 + q] = p[q].y;
+      peak = std::max(peak, std::log10(std::fabs(p[q].y)));
+      if (peak > limit) return 1;
     }
-    const ClenshawPair p = clenshaw_pair(x[i], k, alpha, beta, gamma);
-    z[i] = p.z;
-    y[i] = p.y;
-    peak = std::max(peak, std::log10(std::fabs(p.y)));
-    if (peak > limit) return 1;
   }
   return 0;
 }

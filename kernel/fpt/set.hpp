@@ -24,8 +24,8 @@ inline double chebyshev_node(index j, index n) {
 }
 
 // Level tau of the cascade works on blocks of L = 2^(tau+1) degrees.
-// first_block and block_count bound the records of a level, formed in
-// double precision as the block index bounds always are.
+// first_block and block_count bound the records of a level; both quotients
+// are formed in double precision.
 inline index first_block(index ks, index L) {
   return static_cast<index>(std::floor(static_cast<double>(ks) / static_cast<double>(L)));
 }
@@ -33,9 +33,10 @@ inline index block_count(index n, index L) {
   return static_cast<index>(std::ceil(static_cast<double>(n) / static_cast<double>(L)));
 }
 
-// Lowest degree whose block the precomputation tabulates. Below the next
-// power of two of k_start the cascade of any k_end >= k_start starts no
-// lower than this (the transforms use min(k_start, Nk - 2) with Nk >= it).
+// Lowest degree whose block the precomputation tabulates:
+// min(k_start, next_power_of_2(k_start) - 2), at least 0. A call with
+// k_end >= k_start visits blocks from min(k_start, Nk - 2) on, where
+// Nk >= next_power_of_2(k_start), so never a lower one.
 inline index precompute_ks(int k_start) {
   const index ks = next_power_of_2(k_start) - 2;
   const index low = k_start < ks ? k_start : ks;

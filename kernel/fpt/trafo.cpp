@@ -55,13 +55,12 @@ void forward_block(fpt_plan_set &set, const fpt_transform &T, int m, int tau, in
 
 void trafo(fpt_plan_set *set, int m, const fftw_complex *x, fftw_complex *y, int k_end,
            std::uint32_t flags) {
-  fpt_transform *Tp = transform_for_call(set, m, k_end);
-  if (!Tp) return;
   if (k_end <= 3) {
     trafo_direct(set, m, x, y, k_end, flags);
     return;
   }
-  if ((set->flags & FPT_DIRECT_ONLY) || !Tp->steps) return;
+  const fpt_transform *Tp = cascade_transform(set, m, k_end);
+  if (!Tp) return;
   const fpt_transform &T = *Tp;
   const int k_start = T.first_degree;
   const CallSizes c = call_sizes(k_start, k_end);
