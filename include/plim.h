@@ -852,6 +852,171 @@ PLIM_API void fpt_finalize(fpt_plan_set *set);
 
 /* ======== Transform on the sphere (plimo) ======== */
 
+/* ------------------------------------------------------------------------ */
+/* Associated Legendre recurrence coefficients                              */
+/*                                                                          */
+/* For an order n >= 0 the recurrence, k = -1, 0, 1, ...,                   */
+/*   P_{k+1}(x) = (alpha_k x + beta_k) P_k(x) + gamma_k P_{k-1}(x),         */
+/* started at P_0 = 1 gives for k >= n                                      */
+/*   gamma_{-1} (1 - x^2)^((n mod 2)/2) P_k(x) = P_k^n(x),                  */
+/* P_k^n = sqrt((k-n)!/(k+n)!) times the associated Legendre function      */
+/* without the Condon-Shortley phase (integral of (P_k^n)^2 over [-1, 1] is */
+/* 2/(2k+1)); below degree n the coefficients build (1 - x^2)^(n div 2).    */
+/* gamma_{-1} = sqrt(Gamma(n + 1/2) / (Gamma(n + 1) sqrt(pi))) scales the   */
+/* whole recurrence.                                                        */
+/*                                                                          */
+/* Shapes (the caller provides every array):                                */
+/*   row    order n, bound N: N+2 doubles, position k+1 holds index k,      */
+/*          k = -1..N; nothing is written for N < -1, only position 0 for  */
+/*          N = -1;                                                         */
+/*   table  bound N: rows n = 0..N back to back, row n at n(N+2);           */
+/*          (N+1)(N+2) doubles; nothing for N < 0.                          */
+/* Orders n < 0 give unspecified values.                                    */
+/* ------------------------------------------------------------------------ */
+
+/* 1/sqrt(pi) */
+PLIM_API extern const double KSQRTPII;
+
+PLIM_API void alpha_al_row(double *row, int N, int n);
+PLIM_API void beta_al_row(double *row, int N, int n);
+PLIM_API void gamma_al_row(double *row, int N, int n);
+PLIM_API void alpha_al_all(double *table, int N);
+PLIM_API void beta_al_all(double *table, int N);
+PLIM_API void gamma_al_all(double *table, int N);
+
+/* y[i] := P_k(x[i]), i < size, for P_0 = 1, P_1 = a[1] x + b[1],          */
+/* P_j = (a[j] x + b[j]) P_{j-1} + c[j] P_{j-2} (handed the rows above,     */
+/* a[j] is alpha_{j-1}; the scale gamma_{-1} is not applied). a[0], b[0],   */
+/* c[0], c[1] are not read; size <= 0 writes nothing.                       */
+PLIM_API void eval_al(double *x, double *y, int size, int k, double *a, double *b, double *c);
+/* As eval_al, but returns 1 as soon as a value exceeds threshold in        */
+/* magnitude (the outputs of later points stay unwritten), else 0; k = 0   */
+/* writes 1 everywhere and returns 0 without comparing.                     */
+PLIM_API int eval_al_thresh(double *x, double *y, int size, int k, double *a, double *b,
+                            double *c, double threshold);
+
+/* ------------------------------------------------------------------------ */
+/* Nonequispaced fast Fourier transform on the sphere                       */
+/*                                                                          */
+/* Node j is (phi_j, theta_j) in turns (the angle divided by 2 pi): phi_j   */
+/* at x[2j] in [-1/2, 1/2), theta_j at x[2j+1] in [0, 1/2]. With P_k^n the  */
+/* functions above,                                                         */
+/*   transform  f_j = sum_{n=-N..N} sum_{k=|n|..N} s_k f_hat(k, n)          */
+/*                    e^{2 pi i n phi_j} P_k^{|n|}(cos(2 pi theta_j))       */
+/*   adjoint    f_hat(k, n) = s_k sum_j f_j                                 */
+/*                    e^{-2 pi i n phi_j} P_k^{|n|}(cos(2 pi theta_j))      */
+/* s_k = 1, or sqrt((2k+1)/(4 pi)) under PLIMO_ORTHONORMAL (the spherical  */
+/* harmonics then being orthonormal on the sphere).                         */
+/*                                                                          */
+/* f_hat is a row-major grid of 2N+2 rows and 2N+2 columns; (k, n) sits at  */
+/* (2N+2)(N+1-n) + (N+1+k). Row 0, columns 0..N and the entries with       */
+/* k < |n| hold no coefficient: the transforms ignore them on input and    */
+/* use them as working space (PLIMO_ZERO_UNUSED clears them after the      */
+/* adjoints). (2N+2)^2 is the header's coefficient count.                   */
+/*                                                                          */
+/* Order of calls:                                                          */
+/*  1. plimo_precompute(Nmax, threshold, flags, fpt_flags), once per        */
+/*     process, with Nmax >= the bandwidth of every plan: fills the         */
+/*     process-wide tables (the recurrence coefficients of all orders up to */
+/*     the next power of two of Nmax) and, for every thread of a default   */
+/*     parallel region, one polynomial transform set precomputed for every  */
+/*     order (stabilisation threshold as fpt_precompute takes it; 1000 is   */
+/*     usual). Of fpt_flags only FPT_UNSTABILIZED is used; the sets are     */
+/*     always made with FPT_SYMMETRIC (and borrow the shared tables).       */
+/*     Memory grows with the thread count. A later call does nothing until  */
+/*     plimo_forget, whatever its arguments.                                */
+/*  2. plimo_init / _advanced / _guru fills the caller's record (before or  */
+/*     after step 1): sizes, flags, the arrays that PLIMO_OWN_* and        */
+/*     PLIMO_KEEP_F_HAT ask for (not cleared) and, unless PLIMO_DIRECT_ONLY */
+/*     or N = 0, the embedded 2-d core plan: bandwidths 2N+2, FFT lengths  */
+/*     4N, cut-off 6, core flags PLIMO_DEFAULT_CORE_FLAGS (the guru form   */
+/*     takes both; MALLOC_X, MALLOC_F_HAT and MALLOC_F are masked out, as   */
+/*     the core plan works on this plan's arrays), planner flags            */
+/*     FFTW_ESTIMATE | FFTW_DESTROY_INPUT.                                  */
+/*  3. The caller writes x (and sets x, f_hat, f itself where a PLIMO_OWN_* */
+/*     bit is clear), then calls plimo_precompute_x, again after every      */
+/*     change of x: it fills the core plan's window table.                 */
+/*  4. plimo_trafo / plimo_adjoint (also through trafo_fn / adjoint_fn) and */
+/*     the direct forms any number of times. The fast forms run one         */
+/*     polynomial transform per order (the orders split over the threads   */
+/*     of step 1, each with its own set), turn the Chebyshev coefficients   */
+/*     into Fourier coefficients on the core grid and run the 2-d core     */
+/*     transform; the adjoint runs the transposed stages in reverse. The    */
+/*     direct forms sum the Legendre recurrence per node or per order.      */
+/*     Without PLIMO_KEEP_F_HAT the forward transforms work in f_hat itself */
+/*     and leave it overwritten; with it they work in f_hat_work and leave  */
+/*     f_hat unchanged. The adjoints write f_hat.                           */
+/*  5. plimo_finalize once; then plimo_forget when no plan needs the        */
+/*     process-wide tables any more (a later plimo_precompute may cover a  */
+/*     larger bandwidth).                                                   */
+/*                                                                          */
+/* What bad states get: every transform returns without writing anything  */
+/* when step 1 has not run (or plimo_forget undid it), when N exceeds the  */
+/* degree it covers, or when an array it needs is null. The fast forms     */
+/* also return when step 1 was made with PLIMO_DIRECT_ONLY, and for N <= 4 */
+/* (where they take the direct forms) when it was made with                 */
+/* PLIMO_FAST_ONLY; the direct forms return when it was made with           */
+/* PLIMO_FAST_ONLY. A plan set up with PLIMO_DIRECT_ONLY has no core plan:  */
+/* its fast forms compute the direct forms. Only one spherical transform   */
+/* may run at a time in a process, and none beside plimo_precompute or     */
+/* plimo_forget (they share the per-thread sets); the tables are not        */
+/* locked.                                                                  */
+/* ------------------------------------------------------------------------ */
+
+/* Plan flags. */
+#define PLIMO_ORTHONORMAL (1U << 0)  /* factor sqrt((2k+1)/(4 pi)) per degree */
+#define PLIMO_DIRECT_CORE (1U << 1)  /* last stage by the core's direct sums */
+#define PLIMO_DIRECT_POLY (1U << 2)  /* polynomial stage by the direct forms */
+#define PLIMO_OWN_X (1U << 3)        /* set-up allocates x (2M doubles) */
+#define PLIMO_OWN_F_HAT (1U << 5)    /* set-up allocates f_hat */
+#define PLIMO_OWN_F (1U << 6)        /* set-up allocates f (M values) */
+#define PLIMO_KEEP_F_HAT (1U << 7)   /* forward transforms work in f_hat_work */
+#define PLIMO_ZERO_UNUSED (1U << 16) /* adjoints clear the entries outside |n| <= k <= N */
+/* Bits of plimo_precompute (PLIMO_DIRECT_ONLY also a plan flag). */
+#define PLIMO_FAST_ONLY (1U << 13)   /* no shared tables: no direct forms */
+#define PLIMO_DIRECT_ONLY (1U << 14) /* no polynomial sets / no core plan */
+
+/* Defaults: plimo_init flags 0x68 (the three PLIMO_OWN_* bits); core flags */
+/* 0x1611, cut-off 6.                                                       */
+#define PLIMO_DEFAULT_FLAGS (PLIMO_OWN_X | PLIMO_OWN_F_HAT | PLIMO_OWN_F)
+#define PLIMO_DEFAULT_CORE_FLAGS \
+  (PRE_PHI_HUT | PRE_PSI | FFT_OUT_OF_PLACE | FFT_INIT | OMP_BLOCKWISE_ADJOINT)
+
+typedef struct plimo_plan {
+  /* plan header */
+  int64_t coefficient_count;    /* (2N+2)^2 */
+  int64_t node_count;           /* M */
+  fftw_complex *f_hat;          /* (2N+2)^2 coefficients, layout above */
+  fftw_complex *f;              /* M samples */
+  plim_transform_fn trafo_fn;   /* plimo_trafo */
+  plim_transform_fn adjoint_fn; /* plimo_adjoint */
+
+  int32_t N;                /* bandwidth */
+  double *x;                /* nodes [2M]: phi, theta in turns */
+  uint32_t flags;           /* PLIMO_ bits */
+  plim_plan core_plan;      /* 2-d core plan on this plan's arrays */
+  fftw_complex *f_hat_work; /* PLIMO_KEEP_F_HAT: (2N+2)^2 working values;
+                               otherwise f_hat during the forward transforms */
+} plimo_plan;
+
+/* Process-wide precomputation and its release. */
+PLIM_API void plimo_precompute(int N, double threshold, unsigned flags, unsigned fpt_flags);
+PLIM_API void plimo_forget(void);
+
+/* PLIMO_DEFAULT_FLAGS and the default core plan. */
+PLIM_API void plimo_init(plimo_plan *plan, int N, int M);
+PLIM_API void plimo_init_advanced(plimo_plan *plan, int N, int M, unsigned flags);
+PLIM_API void plimo_init_guru(plimo_plan *plan, int N, int M, unsigned flags, unsigned core_flags,
+                              int core_cutoff);
+PLIM_API void plimo_precompute_x(plimo_plan *plan);
+PLIM_API void plimo_trafo(plimo_plan *plan);
+PLIM_API void plimo_adjoint(plimo_plan *plan);
+PLIM_API void plimo_trafo_direct(plimo_plan *plan);
+PLIM_API void plimo_adjoint_direct(plimo_plan *plan);
+/* Releases what set-up allocated (the core plan included); every released */
+/* pointer of the record becomes null. A null plan is ignored.            */
+PLIM_API void plimo_finalize(plimo_plan *plan);
+
 /* ======== end of plimo ======== */
 
 /* ======== Transform on the rotation group SO(3) (plimr) ======== */
