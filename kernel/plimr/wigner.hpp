@@ -22,13 +22,6 @@ void row(Coefficient c, double *row, int N, int m1, int m2);
 void matrix(Coefficient c, double *rows, int N, int m2);
 void all(Coefficient c, double *rows, int N);
 
-// P_k at size points of the recurrence with the coefficient arrays indexed
-// directly (P_j = (a[j] x + b[j]) P_{j-1} + c[j] P_{j-2}).
-void eval(const double *x, double *y, int size, int k, const double *a, const double *b,
-          const double *c);
-int eval_thresh(const double *x, double *y, int size, int k, const double *a, const double *b,
-                const double *c, double threshold);
-
 // The Wigner-d function of degree max(|m1|, |m2|), times sqrt((2M+1)/2).
 double start(int m1, int m2, double theta);
 

@@ -1,47 +1,15 @@
-// Evaluation of a three-term recurrence at points (the same backward
-// summation as for the associated Legendre coefficients), and the Wigner-d
-// function of the start degree in closed form.
+// The Wigner-d function of the start degree in closed form, and the
+// evaluation of the Wigner recurrence at points: the same backward summation
+// as for the associated Legendre coefficients, so the sphere's serves both.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 #include "plim.h"
+#include "plimo/plimo.hpp"
 #include "plimr/wigner.hpp"
 
 namespace plim::wigner {
-namespace {
-
-// P_k(x) by summing the recurrence backwards from degree k.
-inline double value(double x, int k, const double *a, const double *b, const double *c) {
-  if (k == 0) return 1.0;
-  double u = 1.0, v = 0.0;
-  for (int j = k; j >= 2; --j) {
-    const double t = (a[j] * x + b[j]) * u + v;
-    v = c[j] * u;
-    u = t;
-  }
-  return u * (a[1] * x + b[1]) + v;
-}
-
-}  // namespace
-
-void eval(const double *x, double *y, int size, int k, const double *a, const double *b,
-          const double *c) {
-  for (int i = 0; i < size; ++i) y[i] = value(x[i], k, a, b, c);
-}
-
-int eval_thresh(const double *x, double *y, int size, int k, const double *a, const double *b,
-                const double *c, double threshold) {
-  if (k == 0) {
-    for (int i = 0; i < size; ++i) y[i] = 1.0;
-    return 0;
-  }
-  for (int i = 0; i < size; ++i) {
-    y[i] = value(x[i], k, a, b, c);
-    if (std::fabs(y[i]) > threshold) return 1;
-  }
-  return 0;
-}
 
 double start(int m1_, int m2_, double theta) {
   const std::int64_t m1 = m1_, m2 = m2_;
@@ -81,11 +49,11 @@ double start(int m1_, int m2_, double theta) {
 
 extern "C" {
 void eval_wigner(double *x, double *y, int size, int k, double *a, double *b, double *c) {
-  plim::wigner::eval(x, y, size, k, a, b, c);
+  plim::plimo::eval(x, y, size, k, a, b, c);
 }
 int eval_wigner_thresh(double *x, double *y, int size, int k, double *a, double *b, double *c,
                        double threshold) {
-  return plim::wigner::eval_thresh(x, y, size, k, a, b, c, threshold);
+  return plim::plimo::eval_thresh(x, y, size, k, a, b, c, threshold);
 }
 double wigner_start(int m1, int m2, double theta) { return plim::wigner::start(m1, m2, theta); }
 }
