@@ -2,6 +2,7 @@
 // the random data with its node copies, and the release.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -63,6 +64,35 @@ TEST(SparseRandom, FillsCoefficientsNodesAndTheirCopies) {
       expect_copy(plan.p.x_021, {0, 2, 1});
     }
   }
+}
+
+// The solvers reach the plan through its header once a set-up stores the
+// transforms there, and lend it their own arrays at every call.
+TEST(SparseSolver, ConjugateGradientsThroughTheHeader) {
+  Options o;
+  o.d = 2;
+  o.J = 3;
+  o.M = 600;  // more samples than the 160 coefficients
+  SparsePlan plan(o);
+  plan.random(6);
+  const std::vector<plimtest::cplx> truth = plan.f_hat();
+  const std::vector<plimtest::cplx> y = plan.trafo();
+
+  solver_state_complex s;
+  solver_init_advanced_complex(&s, reinterpret_cast<plan_header_complex *>(&plan.p), SOLVER_CGNR);
+  for (int j = 0; j < o.M; ++j) s.samples[j][0] = y[j].real(), s.samples[j][1] = y[j].imag();
+  for (std::int64_t i = 0; i < plan.coefficients(); ++i) s.solution[i][0] = s.solution[i][1] = 0;
+  solver_before_loop_complex(&s);
+  const double start = s.residual_norm2;
+  for (int step = 0; step < 20; ++step) solver_loop_one_step_complex(&s);
+  EXPECT_LT(s.residual_norm2, 1e-14 * start);
+  double err = 0, norm = 0;
+  for (std::int64_t i = 0; i < plan.coefficients(); ++i) {
+    err += std::norm(plimtest::cplx(s.solution[i][0], s.solution[i][1]) - truth[i]);
+    norm += std::norm(truth[i]);
+  }
+  EXPECT_LT(std::sqrt(err / norm), 1e-6);
+  solver_finalize_complex(&s);
 }
 
 struct ReleaseCase {

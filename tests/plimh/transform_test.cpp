@@ -131,8 +131,11 @@ TEST_P(DirectSums, MatchTheCoreSumsOfTheFullPlan) {
     EXPECT_EQ(full.f_hat[k][0], plan.p.f_hat[i][0]);
     EXPECT_EQ(full.f_hat[k][1], plan.p.f_hat[i][1]);
   }
-  for (std::int64_t k = 0; k < full.coefficient_count; ++k)
-    if (!listed[k]) ASSERT_TRUE(full.f_hat[k][0] == 0 && full.f_hat[k][1] == 0) << k;
+  for (std::int64_t k = 0; k < full.coefficient_count; ++k) {
+    if (!listed[k]) {
+      ASSERT_TRUE(full.f_hat[k][0] == 0 && full.f_hat[k][1] == 0) << k;
+    }
+  }
   for (std::int64_t i = 0; i < c.d * c.M; ++i) ASSERT_EQ(full.x[i], plan.x()[i]);
 
   plim_trafo_direct(&full);
