@@ -6,15 +6,21 @@
 //   nodes          M
 //   ms_per_call    wall time of one call
 //   ns_per_point   time per call / (coefficients + M)
-// The window of the block plans is evaluated in each call ("eval"), read
-// from the linear-interpolation table ("lin"), or evaluated with the nodes
-// sorted and the adjoint spreading by row blocks ("sorted").
+// The window of the block plans is evaluated in each call ("eval"), the
+// same with the nodes sorted and the adjoint spreading by row blocks
+// ("sorted"), or interpolated in a table of 4096 steps per grid step with
+// sorted nodes ("lin_sorted").
+//   rel_error      of the fast forms against the direct sums of the level
 // Run at OMP_NUM_THREADS=1 and 8 (bench/run.sh); the direct sums are serial.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "../tests/plimh/sparse_fixture.hpp"
 #include "plim.h"
@@ -34,30 +40,62 @@ struct Config {
   }
 };
 
-// One live plan at a time.
-SparsePlan &plan_for(const Config &c) {
-  static std::unique_ptr<SparsePlan> current;
+// One live plan at a time, with the coefficients and samples it started
+// from: every benchmark starts from the same input, whatever ran before.
+struct Entry {
+  std::unique_ptr<SparsePlan> plan;
+  std::vector<plimh_fixture::cplx> f_hat, f;
+};
+
+Entry &plan_for(const Config &c) {
+  static Entry current;
   static std::string key;
-  if (!current || key != c.key()) {
-    current.reset();
+  if (!current.plan || key != c.key()) {
+    current.plan.reset();
     Options o;
     o.d = c.d;
     o.J = c.J;
     o.m = c.m;
     o.M = c.M;
     o.core_flags = c.core_flags;
-    current.reset(new SparsePlan(o));
-    current->random(1);
+    // 4096 table steps per grid step: interpolation errors near 1e-8.
+    if (c.core_flags & PRE_LIN_PSI) o.K = (c.m + 2) << 12;
+    current.plan.reset(new SparsePlan(o));
+    current.plan->random(1);
+    current.f_hat = current.plan->f_hat();
+    std::mt19937_64 gen(2);
+    std::uniform_real_distribution<double> u(-1, 1);
+    current.f.resize(static_cast<std::size_t>(c.M));
+    for (auto &v : current.f) v = {u(gen), u(gen)};
     key = c.key();
   }
-  return *current;
+  current.plan->set_f_hat(current.f_hat);
+  current.plan->set_f(current.f);
+  return current;
 }
 
 enum class Op { kTrafo, kAdjoint, kTrafoDirect, kAdjointDirect };
 
+// The direct results of each level, for the error of the fast forms.
+std::map<std::string, std::vector<plimh_fixture::cplx>> &references() {
+  static std::map<std::string, std::vector<plimh_fixture::cplx>> r;
+  return r;
+}
+
+double rel_error(const std::vector<plimh_fixture::cplx> &a,
+                 const std::vector<plimh_fixture::cplx> &b) {
+  double num = 0, den = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    num += std::norm(a[i] - b[i]);
+    den += std::norm(b[i]);
+  }
+  return std::sqrt(num / den);
+}
+
 void run(benchmark::State &state, Config c, Op op) {
-  SparsePlan &plan = plan_for(c);
+  SparsePlan &plan = *plan_for(c).plan;
   plimh_plan *p = &plan.p;
+  double total = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     switch (op) {
@@ -76,14 +114,23 @@ void run(benchmark::State &state, Config c, Op op) {
     }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(s);
+    total += s;
   }
+  const double per_call = total / static_cast<double>(state.iterations());
   const double points = static_cast<double>(plan.coefficients() + plan.nodes());
   state.counters["coefficients"] = static_cast<double>(plan.coefficients());
   state.counters["nodes"] = static_cast<double>(plan.nodes());
-  state.counters["ms_per_call"] = benchmark::Counter(
-      1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["ns_per_point"] = benchmark::Counter(
-      1e-9 * points, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ms_per_call"] = 1e3 * per_call;
+  state.counters["ns_per_point"] = 1e9 * per_call / points;
+
+  const bool adjoint = op == Op::kAdjoint || op == Op::kAdjointDirect;
+  const std::string level = std::to_string(c.d) + "/" + std::to_string(c.J) + (adjoint ? "a" : "t");
+  const auto out = adjoint ? plan.f_hat() : plan.f();
+  if (op == Op::kTrafoDirect || op == Op::kAdjointDirect) {
+    references()[level] = out;
+  } else if (references().count(level)) {
+    state.counters["rel_error"] = rel_error(out, references()[level]);
+  }
 }
 
 void add(const Config &c, Op op, const char *what) {
@@ -96,16 +143,20 @@ void add(const Config &c, Op op, const char *what) {
 // coefficients; d = 3, J = 6: 9856) with 10^4 nodes, so that a serial direct
 // call stays within seconds; the fast forms alone over the levels, with the
 // same nodes, for their growth with J.
+constexpr unsigned kSorted = SORT_NODES | OMP_BLOCKWISE_ADJOINT;
+
 const int registered = [] {
   const int kNodes = 10000;
   for (int m : {4, 8}) {
     for (auto [d, J] : {std::pair{2, 10}, std::pair{3, 6}}) {
-      const Config c{d, J, m, kNodes, 0, "eval"};
-      add(c, Op::kTrafoDirect, "trafo_direct");
-      add(c, Op::kAdjointDirect, "adjoint_direct");
-      for (const auto &[flags, name] :
-           {std::pair{0u, "eval"}, std::pair{unsigned{PRE_LIN_PSI}, "lin"},
-            std::pair{unsigned{SORT_NODES | OMP_BLOCKWISE_ADJOINT}, "sorted"}}) {
+      // The direct sums do not depend on the window.
+      if (m == 8) {
+        const Config c{d, J, m, kNodes, 0, "eval"};
+        add(c, Op::kTrafoDirect, "trafo_direct");
+        add(c, Op::kAdjointDirect, "adjoint_direct");
+      }
+      for (const auto &[flags, name] : {std::pair{0u, "eval"}, std::pair{kSorted, "sorted"},
+                                        std::pair{kSorted | PRE_LIN_PSI, "lin_sorted"}}) {
         const Config v{d, J, m, kNodes, flags, name};
         add(v, Op::kTrafo, "trafo");
         add(v, Op::kAdjoint, "adjoint");

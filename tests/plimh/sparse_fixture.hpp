@@ -109,6 +109,9 @@ struct Options {
   // Added to the core plans' flags: SORT_NODES | OMP_BLOCKWISE_ADJOINT, or
   // PRE_LIN_PSI (a table that depends only on m and sigma).
   unsigned core_flags = 0;
+  // Intervals of the PRE_LIN_PSI tables (0: the core's default, which for
+  // m = 8 is 1.7e8 per dimension).
+  int K = 0;
   bool plan_owns_index = true;
 };
 
@@ -144,7 +147,7 @@ class SparsePlan {
     {
       std::array<int, 3> N = shape(d == 2 ? 0 : g), n{};
       for (int t = 0; t < d; ++t) n[t] = s * N[t];
-      plim_init_guru(&act, d, N.data(), M, n.data(), m, act_flags, kFftwFlags);
+      plim_init_lin(&act, d, N.data(), M, n.data(), m, o.K, act_flags, kFftwFlags);
     }
     p.act_plan = &act;
     p.fwd_fft_plans = alloc<fftw_plan>(entries);
@@ -174,9 +177,9 @@ class SparsePlan {
     {
       const int side = static_cast<int>(pow2(J - g + 1));
       int N[3] = {side, side, side}, n[3] = {s * side, s * side, s * side};
-      plim_init_guru(&centre, d, N, M, n, m,
-                     PRE_PHI_HUT | FFT_INIT | FFT_OUT_OF_PLACE | MALLOC_F | o.core_flags,
-                     kFftwFlags);
+      plim_init_lin(&centre, d, N, M, n, m, o.K,
+                    PRE_PHI_HUT | FFT_INIT | FFT_OUT_OF_PLACE | MALLOC_F | o.core_flags,
+                    kFftwFlags);
       centre.x = act.x;
       if (window) plim_precompute_lin_psi(&centre);
     }
@@ -195,10 +198,10 @@ class SparsePlan {
       if (d == 3 && !long_side) continue;
       const int Nl = J >= r ? static_cast<int>(pow2(J - r)) : 1;
       int N[2] = {Nl, Nl}, n[2] = {s * Nl, s * Nl};
-      plim_init_guru(&p.line_plans[r], 1, N, M, n, m, sub_flags, kFftwFlags);
+      plim_init_lin(&p.line_plans[r], 1, N, M, n, m, o.K, sub_flags, kFftwFlags);
       if (window) plim_precompute_lin_psi(&p.line_plans[r]);
       if (d == 3) {
-        plim_init_guru(&p.plane_plans[r], 2, N, M, n, m, sub_flags, kFftwFlags);
+        plim_init_lin(&p.plane_plans[r], 2, N, M, n, m, o.K, sub_flags, kFftwFlags);
         if (window) plim_precompute_lin_psi(&p.plane_plans[r]);
       }
     }
