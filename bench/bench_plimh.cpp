@@ -28,6 +28,7 @@
 namespace {
 
 using plimh_fixture::Options;
+using plimh_fixture::rel_error;
 using plimh_fixture::SparsePlan;
 
 struct Config {
@@ -52,12 +53,7 @@ Entry &plan_for(const Config &c) {
   static std::string key;
   if (!current.plan || key != c.key()) {
     current.plan.reset();
-    Options o;
-    o.d = c.d;
-    o.J = c.J;
-    o.m = c.m;
-    o.M = c.M;
-    o.core_flags = c.core_flags;
+    Options o = plimh_fixture::options(c.d, c.J, c.m, c.M, c.core_flags);
     // 4096 table steps per grid step: interpolation errors near 1e-8.
     if (c.core_flags & PRE_LIN_PSI) o.K = (c.m + 2) << 12;
     current.plan.reset(new SparsePlan(o));
@@ -80,16 +76,6 @@ enum class Op { kTrafo, kAdjoint, kTrafoDirect, kAdjointDirect };
 std::map<std::string, std::vector<plimh_fixture::cplx>> &references() {
   static std::map<std::string, std::vector<plimh_fixture::cplx>> r;
   return r;
-}
-
-double rel_error(const std::vector<plimh_fixture::cplx> &a,
-                 const std::vector<plimh_fixture::cplx> &b) {
-  double num = 0, den = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    num += std::norm(a[i] - b[i]);
-    den += std::norm(b[i]);
-  }
-  return std::sqrt(num / den);
 }
 
 void run(benchmark::State &state, Config c, Op op) {

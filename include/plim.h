@@ -499,7 +499,8 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
  * standard error and returns without touching the plan; it reads none of
  * its arguments. A host fills the record itself, every array from
  * plim_malloc (plimh_finalize frees them):
- *   d, J, sigma (integer oversampling of every block), flags,
+ *   d (any value but 2 takes the three-dimensional paths and node
+ *     layout), J, sigma (integer oversampling of every block), flags,
  *   coefficient_count, node_count; f_hat and f;
  *   sparse_to_full as above (with FULL_GRID_INDEX set the plan owns it);
  *   act_plan: a d-dimensional core plan with FFT_INIT, MALLOC_X and
@@ -507,7 +508,9 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
  *     PRE_PHI_HUT and no per-node window table (PRE_PSI, PRE_FULL_PSI,
  *     PRE_FG_PSI), since its bandwidths change from block to block; the
  *     window is then evaluated in each call (PRE_LIN_PSI is allowed: that
- *     table depends only on m and sigma; precompute it once). Its grid
+ *     table depends only on m and sigma; precompute it once; SORT_NODES
+ *     and OMP_BLOCKWISE_ADJOINT are allowed too, the nodes being sorted
+ *     afresh in every call). Its grid
  *     arrays hold the largest block grid: sigma^2 2^J points (d = 2),
  *     sigma^3 2^(J+g) (d = 3). Its sigma is n_t / N_t = sigma.
  *   fwd_fft_plans, bwd_fft_plans: the forward (sign -1, g_hat_buf to g_buf)
@@ -515,7 +518,10 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
  *     arrays for every block shape: entries 0..J/2 (d = 2, entry s for
  *     the shape (2^s, 2^(J-s)) of the levels l with min(l, J-l) = s) or
  *     0..g (d = 3, entry r for level r), each grid of lengths sigma N_t;
- *     entry 0 is act_plan's own pair. Block shapes, with s = min(r, J-r):
+ *     entry 0 is act_plan's own pair. The host makes them with the FFT
+ *     library itself (fftw_plan_dft), not beside a set-up or release of
+ *     the library on another thread; plimh_finalize destroys entries 1 and
+ *     up inside the library's planner lock. Block shapes, s = min(r, J-r):
  *     d = 2: (2^s, 2^(J-s)); d = 3: (2^s, 2^(J-s), 2^(J-s)) for r > J - r,
  *     else (2^s, 2^s, 2^(J-s)).
  *   centre_plan: a d-dimensional core plan of bandwidth 2^(J-g+1) in every
@@ -523,7 +529,9 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
  *     act_plan's x, then without MALLOC_X; with a per-node window table
  *     the host precomputes it after every change of the nodes).
  *   line_plans: one-dimensional core plans, entry s of bandwidth 2^(J-s),
- *     for every s with 2^s <= m (d = 3: only where also 2^(J-s) > m);
+ *     for every s with 2^s <= m (d = 3: only where also 2^(J-s) > m; for
+ *     d = 2 the entries with 2^(J-s) <= m are never used but are released,
+ *     so any one-dimensional plan does there, bandwidth 1 where s > J);
  *   plane_plans (d = 3): two-dimensional, entry s of 2^(J-s) x 2^(J-s),
  *     for the same s. Each line and plane plan has node_count nodes, its
  *     own x and f (MALLOC_X, MALLOC_F), no MALLOC_F_HAT and no per-node

@@ -6,6 +6,7 @@
 //
 // k_t(i) is digit t (first dimension most significant) of sparse_to_full[i]
 // in base Nf = 2^(J+2), less Nf/2. The nodes are act_plan's.
+#include <complex>
 #include <cstring>
 
 #include "plim/window.hpp"
@@ -47,38 +48,36 @@ void clear(fftw_complex *v, std::int64_t count) {
   if (count > 0) std::memset(v, 0, sizeof(fftw_complex) * static_cast<std::size_t>(count));
 }
 
-// fn(i, k(i)) for every coefficient, in order.
-template <class Fn>
-void for_each_coefficient(const plimh_plan &p, Fn fn) {
+// Coefficients in the outer loop, nodes in the inner one: the transform
+// adds f_hat_i exp(-2 pi i k(i).x_j) into f_j, the adjoint
+// f_j exp(+2 pi i k(i).x_j) into f_hat_i. Each clears its output first.
+template <bool Adjoint>
+void direct_sum(plimh_plan &p) {
+  if constexpr (Adjoint)
+    clear(p.f_hat, p.coefficient_count);
+  else
+    clear(p.f, p.node_count);
+  if (p.coefficient_count <= 0 || p.node_count <= 0) return;
   const int dim = dims(p.d);
   const std::int64_t Nf = exp2i(p.J + 2);
-  for (std::int64_t i = 0; i < p.coefficient_count; ++i)
-    fn(i, decode(p.sparse_to_full[i], Nf, dim));
+  const double *x = p.act_plan->x;
+  const double scale = Adjoint ? window::kTwoPi : -window::kTwoPi;
+  for (std::int64_t i = 0; i < p.coefficient_count; ++i) {
+    const Frequency k = decode(p.sparse_to_full[i], Nf, dim);
+    for (std::int64_t j = 0; j < p.node_count; ++j) {
+      const std::complex<double> e = expi(scale * dot(k, x + j * dim, dim));
+      if constexpr (Adjoint)
+        add_product(p.f_hat[i], p.f[j], e);
+      else
+        add_product(p.f[j], p.f_hat[i], e);
+    }
+  }
 }
 
 }  // namespace
 
-void trafo_direct(plimh_plan &p) {
-  clear(p.f, p.node_count);
-  if (p.coefficient_count <= 0 || p.node_count <= 0) return;
-  const int dim = dims(p.d);
-  const double *x = p.act_plan->x;
-  for_each_coefficient(p, [&](std::int64_t i, const Frequency &k) {
-    for (std::int64_t j = 0; j < p.node_count; ++j)
-      add_product(p.f[j], p.f_hat[i], expi(-window::kTwoPi * dot(k, x + j * dim, dim)));
-  });
-}
-
-void adjoint_direct(plimh_plan &p) {
-  clear(p.f_hat, p.coefficient_count);
-  if (p.coefficient_count <= 0 || p.node_count <= 0) return;
-  const int dim = dims(p.d);
-  const double *x = p.act_plan->x;
-  for_each_coefficient(p, [&](std::int64_t i, const Frequency &k) {
-    for (std::int64_t j = 0; j < p.node_count; ++j)
-      add_product(p.f_hat[i], p.f[j], expi(window::kTwoPi * dot(k, x + j * dim, dim)));
-  });
-}
+void trafo_direct(plimh_plan &p) { direct_sum<false>(p); }
+void adjoint_direct(plimh_plan &p) { direct_sum<true>(p); }
 
 }  // namespace plim::sparse
 

@@ -58,11 +58,7 @@ class IndexSet : public ::testing::TestWithParam<Case> {};
 
 TEST_P(IndexSet, IsTheDyadicCrossWithoutRepeats) {
   const auto [d, J] = GetParam();
-  plimh_fixture::Options o;
-  o.d = d;
-  o.J = J;
-  o.M = 1;
-  plimh_fixture::SparsePlan plan(o);
+  plimh_fixture::SparsePlan plan(plimh_fixture::options(d, J, 4, 1));
   const std::int64_t count = plan.coefficients();
   EXPECT_EQ(count, expected_count(d, J));
   std::vector<std::int64_t> listed(plan.p.sparse_to_full, plan.p.sparse_to_full + count);

@@ -32,10 +32,7 @@ TEST(SparseInit, ReportsTheMissingWindowAndLeavesThePlanAlone) {
 
 TEST(SparseRandom, FillsCoefficientsNodesAndTheirCopies) {
   for (int d : {2, 3}) {
-    Options o;
-    o.d = d;
-    o.J = 2;
-    o.M = 33;
+    const Options o = plimh_fixture::options(d, 2, 4, 33);
     SparsePlan plan(o);
     plan.random(4);
     // The library's generator, drawn in the documented order.
@@ -69,10 +66,7 @@ TEST(SparseRandom, FillsCoefficientsNodesAndTheirCopies) {
 // The solvers reach the plan through its header once a set-up stores the
 // transforms there, and lend it their own arrays at every call.
 TEST(SparseSolver, ConjugateGradientsThroughTheHeader) {
-  Options o;
-  o.d = 2;
-  o.J = 3;
-  o.M = 600;  // more samples than the 160 coefficients
+  const Options o = plimh_fixture::options(2, 3, 4, 600);  // 160 coefficients
   SparsePlan plan(o);
   plan.random(6);
   const std::vector<plimtest::cplx> truth = plan.f_hat();
@@ -113,11 +107,7 @@ TEST_P(SparseRelease, BalancedAndNoDanglingPointers) {
   const ReleaseCase c = GetParam();
   plimtest::AllocCounter counter;
   {
-    Options o;
-    o.d = c.d;
-    o.J = c.J;
-    o.m = c.m;
-    o.M = 20;
+    Options o = plimh_fixture::options(c.d, c.J, c.m, 20);
     o.plan_owns_index = c.owns_index;
     SparsePlan plan(o);
     plan.random(1);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstring>
@@ -114,6 +115,26 @@ struct Options {
   int K = 0;
   bool plan_owns_index = true;
 };
+
+inline Options options(int d, int J, int m, int M, unsigned core_flags = 0) {
+  Options o;
+  o.d = d;
+  o.J = J;
+  o.m = m;
+  o.M = M;
+  o.core_flags = core_flags;
+  return o;
+}
+
+// ||a - b||_2 / ||b||_2 (b the reference).
+inline double rel_error(const std::vector<cplx> &a, const std::vector<cplx> &b) {
+  double num = 0, den = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    num += std::norm(a[i] - b[i]);
+    den += std::norm(b[i]);
+  }
+  return std::sqrt(num / den);
+}
 
 // The set-up. The records behind act_plan and centre_plan are members;
 // every array the release frees comes from plim_malloc.

@@ -15,19 +15,10 @@
 namespace {
 
 using plimh_fixture::Options;
+using plimh_fixture::rel_error;
 using plimh_fixture::SparsePlan;
 using plimtest::cplx;
 using plimtest::lcplx;
-
-// ||a - b|| / ||b||
-double rel_error(const std::vector<cplx> &a, const std::vector<cplx> &b) {
-  double num = 0, den = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    num += std::norm(a[i] - b[i]);
-    den += std::norm(b[i]);
-  }
-  return std::sqrt(num / den);
-}
 
 // The frequency of full-grid index idx, read digit by digit.
 std::vector<long long> frequency(long long idx, int d, int J) {
@@ -87,15 +78,7 @@ std::string name(const Case &c) {
 
 void PrintTo(const Case &c, std::ostream *os) { *os << name(c); }
 
-Options options(const Case &c) {
-  Options o;
-  o.d = c.d;
-  o.J = c.J;
-  o.m = c.m;
-  o.M = c.M;
-  o.core_flags = c.core_flags;
-  return o;
-}
+Options options(const Case &c) { return plimh_fixture::options(c.d, c.J, c.m, c.M, c.core_flags); }
 
 // ---------------------------------------------------------------------------
 // Direct sums
@@ -153,10 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, DirectSums,
 
 TEST(DirectSums, IndexZeroIsTheLowestCornerOfTheFullGrid) {
   for (int d : {2, 3}) {
-    Options o;
-    o.d = d;
-    o.J = 1;
-    o.M = 5;
+    const Options o = plimh_fixture::options(d, 1, 4, 5);
     SparsePlan plan(o);
     plan.random(3);
     for (std::int64_t i = 0; i < plan.coefficients(); ++i) {
@@ -249,9 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, FastAgainstDirect, ::testing::ValuesIn(fast_cas
                          [](const auto &info) { return name(info.param); });
 
 TEST(FastSparse, LevelOutsideTheFastRangeGivesTheDirectSums) {
-  Options o;
-  o.J = 2;
-  SparsePlan plan(o);
+  SparsePlan plan(plimh_fixture::options(2, 2, 4, 50));
   plan.random(5);
   plan.p.J = -1;
   const std::vector<cplx> exact = plan.trafo_direct();
