@@ -11,11 +11,15 @@
 // ("sorted"), or interpolated in a table of 4096 steps per grid step with
 // sorted nodes ("lin_sorted").
 //   rel_error      of the fast forms against the direct sums of the level
+//   core_calls     core transforms over all nodes in one fast call
+//   direct_terms   per node, the terms of the blocks left to direct sums
 // Run at OMP_NUM_THREADS=1 and 8 (bench/run.sh); the direct sums are serial.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <random>
@@ -78,6 +82,40 @@ std::map<std::string, std::vector<plimh_fixture::cplx>> &references() {
   return r;
 }
 
+// The work of one fast call, from the block shapes of include/plim.h: the
+// core transforms it runs over all M nodes (a short block runs one per
+// slice of its short sides) and the terms of the blocks left to direct sums,
+// per node.
+struct Work {
+  double core_calls = 0, direct_terms = 0;
+};
+
+Work fast_work(const Config &c) {
+  const int d = c.d, J = c.J, m = c.m, g = (J + 1) / 2;
+  const auto p2 = [](int e) { return static_cast<double>(std::int64_t{1} << e); };
+  Work w;
+  const int side = J - g + 1;
+  if (m < p2(side))
+    w.core_calls += 1;
+  else
+    w.direct_terms += std::pow(p2(side), d);
+  for (int l = 0; l <= g; ++l) {
+    const int s = std::min(l, J - l);
+    const double blocks = 2.0 * d;
+    double N[3] = {p2(s), p2(J - s), 1};
+    if (d == 3) N[1] = p2(J - l) < p2(l) ? p2(J - s) : p2(s), N[2] = p2(J - s);
+    if (m < N[0])
+      w.core_calls += blocks;
+    else if (m < N[1])
+      w.core_calls += blocks * N[0];
+    else if (d == 3 && m < N[2])
+      w.core_calls += blocks * N[0] * N[1];
+    else
+      w.direct_terms += blocks * N[0] * N[1] * N[2];
+  }
+  return w;
+}
+
 void run(benchmark::State &state, Config c, Op op) {
   SparsePlan &plan = *plan_for(c).plan;
   plimh_plan *p = &plan.p;
@@ -108,6 +146,11 @@ void run(benchmark::State &state, Config c, Op op) {
   state.counters["nodes"] = static_cast<double>(plan.nodes());
   state.counters["ms_per_call"] = 1e3 * per_call;
   state.counters["ns_per_point"] = 1e9 * per_call / points;
+  if (op == Op::kTrafo || op == Op::kAdjoint) {
+    const Work w = fast_work(c);
+    state.counters["core_calls"] = w.core_calls;
+    state.counters["direct_terms"] = w.direct_terms;
+  }
 
   const bool adjoint = op == Op::kAdjoint || op == Op::kAdjointDirect;
   const std::string level = std::to_string(c.d) + "/" + std::to_string(c.J) + (adjoint ? "a" : "t");
@@ -133,14 +176,13 @@ constexpr unsigned kSorted = SORT_NODES | OMP_BLOCKWISE_ADJOINT;
 
 const int registered = [] {
   const int kNodes = 10000;
-  for (int m : {4, 8}) {
-    for (auto [d, J] : {std::pair{2, 10}, std::pair{3, 6}}) {
-      // The direct sums do not depend on the window.
-      if (m == 8) {
-        const Config c{d, J, m, kNodes, 0, "eval"};
-        add(c, Op::kTrafoDirect, "trafo_direct");
-        add(c, Op::kAdjointDirect, "adjoint_direct");
-      }
+  for (auto [d, J] : {std::pair{2, 10}, std::pair{3, 6}}) {
+    // The direct sums do not depend on the window; they run first, so that
+    // every fast form of the level gets its error.
+    const Config c{d, J, 8, kNodes, 0, "eval"};
+    add(c, Op::kTrafoDirect, "trafo_direct");
+    add(c, Op::kAdjointDirect, "adjoint_direct");
+    for (int m : {4, 8}) {
       for (const auto &[flags, name] : {std::pair{0u, "eval"}, std::pair{kSorted, "sorted"},
                                         std::pair{kSorted | PRE_LIN_PSI, "lin_sorted"}}) {
         const Config v{d, J, m, kNodes, flags, name};

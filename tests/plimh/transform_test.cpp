@@ -240,3 +240,38 @@ TEST(FastSparse, LevelOutsideTheFastRangeGivesTheDirectSums) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Records that do not fit: nothing is written outside the arrays.
+
+TEST(SparseCopy, SkipsIndicesOutsideTheFullPlanAndCopiesTheNodesItHolds) {
+  SparsePlan plan(plimh_fixture::options(2, 1, 4, 12));
+  plan.random(2);
+  const int Nf = 8;
+  int N[2] = {Nf, Nf};
+  plim_plan full;  // fewer nodes than the sparse plan
+  plim_init_guru(&full, 2, N, 5, N, 4, MALLOC_X | MALLOC_F_HAT | MALLOC_F, 0);
+  const std::int32_t first = plan.p.sparse_to_full[0], last = plan.p.sparse_to_full[1];
+  plan.p.sparse_to_full[0] = -1;
+  plan.p.sparse_to_full[1] = Nf * Nf;
+  plimh_cp(&plan.p, &full);
+  double sum = 0;
+  for (std::int64_t k = 0; k < full.coefficient_count; ++k) sum += std::abs(full.f_hat[k][0]);
+  double expected = 0;
+  for (std::int64_t i = 2; i < plan.coefficients(); ++i) expected += std::abs(plan.p.f_hat[i][0]);
+  EXPECT_EQ(sum, expected);
+  for (int i = 0; i < 2 * 5; ++i) EXPECT_EQ(full.x[i], plan.x()[i]);
+  plan.p.sparse_to_full[0] = first;
+  plan.p.sparse_to_full[1] = last;
+  plim_finalize(&full);
+}
+
+TEST(SparseDimension, AnyValueButTwoTakesTheThreeDimensionalLayout) {
+  SparsePlan plan(plimh_fixture::options(3, 2, 4, 30));
+  plan.p.d = 5;
+  plan.random(3);
+  const std::vector<cplx> exact = plan.trafo_direct();
+  EXPECT_LT(rel_error(plan.trafo(), exact), tolerance(4));
+  plan.p.d = 3;
+  EXPECT_EQ(plan.trafo_direct(), exact);
+}
