@@ -596,6 +596,149 @@ PLIM_API void plimg_adjoint_direct(plimg_plan *plan);
 
 /* ======== Sparse hyperbolic-cross transform (plimh) ======== */
 
+/*
+ * Trigonometric sums whose frequencies form the dyadic hyperbolic cross of
+ * level J in d = 2 or 3 dimensions, inside the full grid of Nf = 2^(J+2)
+ * frequencies per dimension (-Nf/2 ... Nf/2 - 1):
+ *
+ *   transform  f_j     = sum_i f_hat_i exp(-2 pi i k(i).x_j)   every node j
+ *   adjoint    f_hat_i = sum_j f_j     exp(+2 pi i k(i).x_j)   every coefficient i
+ *
+ * The fast forms split the cross into rectangular blocks whose sides are
+ * powers of two, transform each with a core plan as a centred block and
+ * move it to its place by a modulation exp(-+i c x_jt) of one coordinate.
+ *
+ * Index set and order of f_hat, with g = (J+1)/2 (integer division),
+ * B+ = [2^(J-l), 2^(J-l+1)), B- = [-2^(J-l+1), -2^(J-l)) and
+ * S = [-2^(l-1), 2^(l-1)) (S = {0} for l = 0):
+ *   d = 2: levels l = 0..g, four blocks of 2^J coefficients each; block q
+ *          of level l starts at 2^J (4l + q): q = 0: k1 in B+, k0 in S;
+ *          q = 1: k0 in B+, k1 in S; q = 2, 3: the same with B-. The centre
+ *          starts at 2^J 4 (g+1).
+ *   d = 3: levels r = 0..g (read r for l above), six blocks of 2^(J+r)
+ *          coefficients; block q starts at 6 2^J (2^r - 1) + q 2^(J+r):
+ *          q = 0, 1, 2: k_q in B+, q = 3, 4, 5: k_(q-3) in B-, the two
+ *          other coordinates in S. The centre starts at 6 2^J (2^(g+1) - 1).
+ *   Inside a block the coefficients are row-major over the block's own
+ *   dimensions, the shorter ones first (ties in coordinate order), each
+ *   running upward. The centre is the cube [-2^(J-g), 2^(J-g))^d that the
+ *   level blocks leave open, stored as a core plan's coefficients.
+ *   coefficient_count = centre start + 2^((J-g+1) d).
+ * sparse_to_full[i] is the row-major index (first dimension slowest) of
+ * coefficient i in the full grid: k_t = (digit t in base Nf) - Nf/2.
+ *
+ * No set-up of the library fills this plan. plimh_init writes
+ * "\nError in kernel/plimh_init: require GAUSSIAN window function\n" to
+ * standard error and returns without touching the plan; it reads none of
+ * its arguments. A host fills the record itself, every array from
+ * plim_malloc (plimh_finalize frees them):
+ *   d (any value but 2 takes the three-dimensional paths and node
+ *     layout), J, sigma (integer oversampling of every block), flags,
+ *   coefficient_count, node_count; f_hat and f;
+ *   sparse_to_full as above (with FULL_GRID_INDEX set the plan owns it);
+ *   act_plan: a d-dimensional core plan with FFT_INIT, MALLOC_X and
+ *     MALLOC_F (its x holds the nodes, d per node), no MALLOC_F_HAT, no
+ *     PRE_PHI_HUT and no per-node window table (PRE_PSI, PRE_FULL_PSI,
+ *     PRE_FG_PSI), since its bandwidths change from block to block; the
+ *     window is then evaluated in each call (PRE_LIN_PSI is allowed: that
+ *     table depends only on m and sigma; precompute it once; SORT_NODES
+ *     and OMP_BLOCKWISE_ADJOINT are allowed too, the nodes being sorted
+ *     afresh in every call). Its grid
+ *     arrays hold the largest block grid: sigma^2 2^J points (d = 2),
+ *     sigma^3 2^(J+g) (d = 3). Its sigma is n_t / N_t = sigma.
+ *   fwd_fft_plans, bwd_fft_plans: the forward (sign -1, g_hat_buf to g_buf)
+ *     and backward (sign +1, g_buf to g_hat_buf) FFTs on act_plan's grid
+ *     arrays for every block shape: entries 0..J/2 (d = 2, entry s for
+ *     the shape (2^s, 2^(J-s)) of the levels l with min(l, J-l) = s) or
+ *     0..g (d = 3, entry r for level r), each grid of lengths sigma N_t;
+ *     entry 0 is act_plan's own pair. The host makes them with the FFT
+ *     library itself (fftw_plan_dft), not beside a set-up or release of
+ *     the library on another thread; plimh_finalize destroys entries 1 and
+ *     up inside the library's planner lock. Block shapes, s = min(r, J-r):
+ *     d = 2: (2^s, 2^(J-s)); d = 3: (2^s, 2^(J-s), 2^(J-s)) for r > J - r,
+ *     else (2^s, 2^s, 2^(J-s)).
+ *   centre_plan: a d-dimensional core plan of bandwidth 2^(J-g+1) in every
+ *     dimension, no MALLOC_F_HAT, with the nodes in its x (it may point at
+ *     act_plan's x, then without MALLOC_X; with a per-node window table
+ *     the host precomputes it after every change of the nodes).
+ *   line_plans: one-dimensional core plans, entry s of bandwidth 2^(J-s),
+ *     for every s with 2^s <= m (d = 3: only where also 2^(J-s) > m; for
+ *     d = 2 the entries with 2^(J-s) <= m are never used but are released,
+ *     so any one-dimensional plan does there, bandwidth 1 where s > J);
+ *   plane_plans (d = 3): two-dimensional, entry s of 2^(J-s) x 2^(J-s),
+ *     for the same s. Each line and plane plan has node_count nodes, its
+ *     own x and f (MALLOC_X, MALLOC_F), no MALLOC_F_HAT and no per-node
+ *     window table: its nodes are copied in at every call.
+ *     (m is act_plan's cut-off.)
+ *   x_swapped (d = 2) or x_102, x_201, x_120, x_021 (d = 3): the node
+ *     copies; plimh_init_random_nodes_coeffs fills them, a host that writes
+ *     its own nodes into act_plan's x fills them itself.
+ *   trafo_fn, adjoint_fn: the library leaves them alone; a host that lets
+ *     the solvers drive the plan stores there functions of void * that
+ *     call plimh_trafo and plimh_adjoint.
+ * The records behind act_plan and centre_plan belong to the host:
+ * plimh_finalize finalizes them but does not free them.
+ *
+ * Life: the host fills the record, writes the nodes (act_plan's x and the
+ * copies) and f_hat; transforms, adjoints and direct sums run any number
+ * of times; plimh_finalize releases once and leaves every pointer it
+ * freed or destroyed null. The functions allocate nothing (the core's
+ * node sort aside) and are serial apart from the core calls; one plan
+ * serves one call at a time. A level J outside 0..30 makes the fast
+ * forms compute the direct sums.
+ */
+
+/* Flag word of plimh_plan. */
+#define FULL_GRID_INDEX (1U << 12) /* the plan owns sparse_to_full */
+
+typedef struct plimh_plan {
+  /* plan header */
+  int64_t coefficient_count;    /* sparse coefficients */
+  int64_t node_count;           /* M */
+  fftw_complex *f_hat;          /* coefficient_count values, block order */
+  fftw_complex *f;              /* node_count samples */
+  plim_transform_fn trafo_fn;   /* not written by the library */
+  plim_transform_fn adjoint_fn; /* not written by the library */
+
+  int32_t d;               /* 2: two-dimensional paths, otherwise three */
+  int32_t J;               /* level of the hyperbolic cross */
+  int32_t sigma;           /* oversampling factor of every block */
+  uint32_t flags;          /* FULL_GRID_INDEX */
+  int32_t *sparse_to_full; /* full-grid index per coefficient */
+  plim_plan *act_plan;     /* core plan reused for every level block */
+  plim_plan *centre_plan;  /* core plan of the centre block */
+  fftw_plan *fwd_fft_plans; /* forward FFT per block shape */
+  fftw_plan *bwd_fft_plans; /* backward FFT per block shape */
+  plim_plan *line_plans;   /* 1-d core plans for short blocks */
+  plim_plan *plane_plans;  /* 2-d core plans for short blocks (d = 3) */
+  double *x_swapped;       /* d = 2: (x_j1, x_j0) */
+  double *x_102;           /* d = 3: (x_j1, x_j0, x_j2) */
+  double *x_201;           /* d = 3: (x_j2, x_j0, x_j1) */
+  double *x_120;           /* d = 3: (x_j1, x_j2, x_j0) */
+  double *x_021;           /* d = 3: (x_j0, x_j2, x_j1) */
+} plimh_plan;
+
+/* Prints the message above and returns; reads and writes nothing else. */
+PLIM_API void plimh_init(plimh_plan *plan, int d, int J, int node_count, int m, int sigma,
+                         unsigned flags);
+/* Copies the plan into a full core plan of dimension d and bandwidth Nf in
+ * every dimension: zeroes its coefficient_count coefficients, stores
+ * f_hat_i at sparse_to_full[i] (indices outside the full plan's
+ * coefficients are skipped) and copies the nodes of act_plan into its x
+ * (d node_count doubles, at most as many as the full plan holds). */
+PLIM_API void plimh_cp(plimh_plan *plan, plim_plan *full);
+/* Random f_hat (plim_vrand_unit_complex), random nodes in act_plan's x
+ * (plim_vrand_shifted_unit_double), then the node copies. */
+PLIM_API void plimh_init_random_nodes_coeffs(plimh_plan *plan);
+/* Exact sums over the sparse_to_full frequencies, serial, nodes from
+ * act_plan's x; each overwrites its whole output. */
+PLIM_API void plimh_trafo_direct(plimh_plan *plan);
+PLIM_API void plimh_adjoint_direct(plimh_plan *plan);
+/* Fast forms: f from f_hat, and f_hat from f. */
+PLIM_API void plimh_trafo(plimh_plan *plan);
+PLIM_API void plimh_adjoint(plimh_plan *plan);
+PLIM_API void plimh_finalize(plimh_plan *plan);
+
 /* ======== end of plimh ======== */
 
 /* ======== Magnetic-resonance operators (mri) ======== */

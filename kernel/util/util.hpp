@@ -41,6 +41,7 @@ inline T *alloc_array(std::int64_t count) {
   ((expr) ? static_cast<void>(0) : ::plim::assertion_failed(#expr, __LINE__, __FILE__))
 
 // Integer helpers and run-time queries.
+std::int32_t exp2i(std::int32_t k);
 std::int64_t log2i(std::int64_t m);
 std::int64_t next_power_of_2(std::int64_t x);
 void next_power_of_2_exp(std::int64_t N, std::int64_t *N2, std::int64_t *t);
@@ -57,6 +58,10 @@ double bsplines(std::int64_t k, double x);
 double sinc(double x);
 double lambda(double z, double eps);
 double lambda2(double mu, double nu);
+
+// Random test data from the C runtime's generator (plim_vrand_*).
+void vrand_unit_complex(fftw_complex *x, std::int64_t n);
+void vrand_shifted_unit_double(double *x, std::int64_t n);
 
 // Parallel stable radix sorts of (key, node) records.
 void sort_lsdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1, std::int64_t rhigh);
