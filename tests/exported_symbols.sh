@@ -7,10 +7,11 @@ lib=$1
 header=$(dirname "$0")/../include/plim.h
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Declared: the identifier before the first '(' of a PLIM_API function, or
-# inside '(*name)' for a hook variable.
+# Declared: the identifier before the first '(' of a PLIM_API function,
+# inside '(*name)' for a hook variable, or the last one of a constant.
 perl -0pe 's{/\*.*?\*/}{}gs' "$header" | tr '\n' ' ' | sed 's/;/;\n/g' | grep 'PLIM_API' |
-  sed -E 's/.*\(\*([A-Za-z_0-9]+)\).*/\1/; t; s/^[^(]*[^A-Za-z_0-9(]([A-Za-z_0-9]+)[[:space:]]*\(.*/\1/' |
+  sed -E 's/.*\(\*([A-Za-z_0-9]+)\).*/\1/; t; s/^[^(]*[^A-Za-z_0-9(]([A-Za-z_0-9]+)[[:space:]]*\(.*/\1/; t;
+      s/.*[^A-Za-z_0-9]([A-Za-z_0-9]+)[[:space:]]*;[[:space:]]*$/\1/' |
   sort -u > "$work/declared"
 # (__odr_asan.* are the address sanitizer's own markers.)
 nm -D --defined-only "$lib" | awk '$2 ~ /^[TDBRVWiu]$/ {print $3}' | sed 's/@.*//' |

@@ -33,6 +33,9 @@ static_assert(debruijn.entry[0] == 0 && debruijn.entry[1] == 58 && debruijn.entr
 
 }  // namespace
 
+// Masked so that a count outside 0..31 cannot make an undefined shift.
+std::int32_t exp2i(std::int32_t k) { return static_cast<std::int32_t>(1U << (k & 31)); }
+
 std::int64_t log2i(std::int64_t m) {
   if (m <= 0) return -1;
   return debruijn.entry[(smear(static_cast<std::uint64_t>(m)) * kDeBruijn) >> 58];
@@ -87,8 +90,7 @@ double prod_real(const double *x, std::int64_t n) {
 }  // namespace plim
 
 extern "C" {
-// Masked so that a count outside 0..31 cannot make an undefined shift.
-int32_t plim_exp2i(int32_t k) { return static_cast<int32_t>(1U << (k & 31)); }
+int32_t plim_exp2i(int32_t k) { return plim::exp2i(k); }
 int64_t plim_log2i(int64_t m) { return plim::log2i(m); }
 int64_t plim_next_power_of_2(int64_t x) { return plim::next_power_of_2(x); }
 void plim_next_power_of_2_exp(int64_t N, int64_t *N2, int64_t *t) {

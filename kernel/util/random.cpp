@@ -14,6 +14,19 @@ constexpr double kScale = 1.0 / RAND_MAX;
 inline double draw() { return static_cast<double>(std::rand()) * kScale; }
 
 }  // namespace
+
+void vrand_unit_complex(fftw_complex *x, std::int64_t n) {
+  for (std::int64_t k = 0; k < n; ++k) {
+    x[k][0] = draw();
+    std::rand();  // one draw between the two parts is discarded
+    x[k][1] = draw();
+  }
+}
+
+void vrand_shifted_unit_double(double *x, std::int64_t n) {
+  for (std::int64_t k = 0; k < n; ++k) x[k] = draw() - 0.5;
+}
+
 }  // namespace plim
 
 extern "C" {
@@ -21,17 +34,9 @@ double plim_drand48(void) { return plim::draw(); }
 
 void plim_srand48(int seed) { std::srand(static_cast<unsigned>(seed)); }
 
-void plim_vrand_unit_complex(fftw_complex *x, int64_t n) {
-  for (int64_t k = 0; k < n; ++k) {
-    x[k][0] = plim::draw();
-    std::rand();  // one draw between the two parts is discarded
-    x[k][1] = plim::draw();
-  }
-}
+void plim_vrand_unit_complex(fftw_complex *x, int64_t n) { plim::vrand_unit_complex(x, n); }
 
-void plim_vrand_shifted_unit_double(double *x, int64_t n) {
-  for (int64_t k = 0; k < n; ++k) x[k] = plim::draw() - 0.5;
-}
+void plim_vrand_shifted_unit_double(double *x, int64_t n) { plim::vrand_shifted_unit_double(x, n); }
 
 void plim_vrand_real(double *x, int64_t n, double a, double b) {
   const double scale = (b - a) * plim::kScale;

@@ -14,6 +14,16 @@ namespace plim {
 // Allocation through the hooks (plim_malloc / plim_free semantics).
 void *alloc(std::size_t n);
 void release(void *p);
+// The same for a pointer held in a variable or a record field, which is
+// then set to null: a released record keeps no dangling pointer, so it can
+// be released again or set up anew, and a call on it finds its arrays gone
+// instead of reading freed memory. (Chosen over release(void *) for every
+// typed pointer that names an object.)
+template <class T>
+inline void release(T *&p) {
+  release(const_cast<void *>(static_cast<const void *>(p)));
+  p = nullptr;
+}
 [[noreturn]] void die(const char *msg);
 [[noreturn]] void assertion_failed(const char *expr, int line, const char *file);
 
@@ -31,6 +41,7 @@ inline T *alloc_array(std::int64_t count) {
   ((expr) ? static_cast<void>(0) : ::plim::assertion_failed(#expr, __LINE__, __FILE__))
 
 // Integer helpers and run-time queries.
+std::int32_t exp2i(std::int32_t k);
 std::int64_t log2i(std::int64_t m);
 std::int64_t next_power_of_2(std::int64_t x);
 void next_power_of_2_exp(std::int64_t N, std::int64_t *N2, std::int64_t *t);
@@ -47,6 +58,10 @@ double bsplines(std::int64_t k, double x);
 double sinc(double x);
 double lambda(double z, double eps);
 double lambda2(double mu, double nu);
+
+// Random test data from the C runtime's generator (plim_vrand_*).
+void vrand_unit_complex(fftw_complex *x, std::int64_t n);
+void vrand_shifted_unit_double(double *x, std::int64_t n);
 
 // Parallel stable radix sorts of (key, node) records.
 void sort_lsdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1, std::int64_t rhigh);

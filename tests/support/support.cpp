@@ -107,6 +107,21 @@ double rel_l2(const fftw_complex *a, const fftw_complex *b, std::int64_t n) {
   return double(std::sqrt(num / den));
 }
 
+double rel_l2(const std::vector<cplx> &a, const std::vector<cplx> &b) {
+  long double num = 0, den = 0;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    num += std::norm(a[i] - b[i]);
+    den += std::norm(b[i]);
+  }
+  return double(std::sqrt(num / den));
+}
+
+cplx inner(const std::vector<cplx> &a, const std::vector<cplx> &b) {
+  lcplx acc = 0;
+  for (std::size_t i = 0; i < b.size(); ++i) acc += std::conj(lcplx(a[i])) * lcplx(b[i]);
+  return cplx(double(acc.real()), double(acc.imag()));
+}
+
 cplx inner(const fftw_complex *a, const fftw_complex *b, std::int64_t n) {
   lcplx acc = 0;
   for (std::int64_t i = 0; i < n; ++i)

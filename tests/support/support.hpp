@@ -82,7 +82,9 @@ std::vector<cplx> naive_adjoint(int d, const int *N, std::int64_t M, const doubl
 // ||a - b||_2 / ||b||_2 (b the reference).
 double rel_l2(const fftw_complex *a, const std::vector<cplx> &b);
 double rel_l2(const fftw_complex *a, const fftw_complex *b, std::int64_t n);
+double rel_l2(const std::vector<cplx> &a, const std::vector<cplx> &b);
 // sum conj(a_k) b_k
 cplx inner(const fftw_complex *a, const fftw_complex *b, std::int64_t n);
+cplx inner(const std::vector<cplx> &a, const std::vector<cplx> &b);
 
 }  // namespace plimtest

@@ -1,0 +1,24 @@
+// The cosine transforms of the polynomial transform: DCT-II (REDFT10) and
+// DCT-III (REDFT01) of one complex array read as two interleaved real
+// sequences (real parts and imaginary parts, stride 2, distance 1).
+#pragma once
+
+#include <fftw3.h>
+
+#include <cstdint>
+
+namespace plim::fpt {
+
+// Plans the transform of kinds[0] = kinds[1] of length n from in to out
+// with planner flags 0 (FFTW_MEASURE), inside the library's FFT lock and
+// with the planner thread count set to threads. Planning overwrites in and
+// out. May return null.
+fftw_plan make_dct(const fftw_r2r_kind *kinds, int n, fftw_complex *in, fftw_complex *out,
+                   int threads);
+
+// Runs a plan of kind and length n on new arrays (fftw_execute_r2r); a
+// null plan is never executed: the defining sums give the same transform.
+void run_dct(fftw_plan plan, fftw_r2r_kind kind, std::int64_t n, const fftw_complex *in,
+             fftw_complex *out);
+
+}  // namespace plim::fpt

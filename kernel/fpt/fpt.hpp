@@ -1,0 +1,32 @@
+// Internal interface of the fast polynomial transform. The exported C
+// functions are thin wrappers around these; the spherical and SO(3)
+// transforms call these, never the exported symbols.
+#pragma once
+
+#include <cstdint>
+
+#include "plim.h"
+
+namespace plim::fpt {
+
+// Set-up, precomputation and release (init.cpp, precompute.cpp,
+// finalize.cpp). init returns null for sizes with which no set exists
+// (t outside 1..30, M < 0); every other function accepts a null set.
+fpt_plan_set *init(int M, int t, std::uint32_t flags);
+void precompute(fpt_plan_set *set, int m, const double *alpha, const double *beta,
+                const double *gamma, int k_start, double threshold);
+void finalize(fpt_plan_set *set);
+
+// The fast cascade and its transpose (trafo.cpp, transposed.cpp).
+void trafo(fpt_plan_set *set, int m, const fftw_complex *x, fftw_complex *y, int k_end,
+           std::uint32_t flags);
+void transposed(fpt_plan_set *set, int m, fftw_complex *x, const fftw_complex *y, int k_end,
+                std::uint32_t flags);
+
+// The direct forms by Clenshaw summation (direct.cpp).
+void trafo_direct(fpt_plan_set *set, int m, const fftw_complex *x, fftw_complex *y, int k_end,
+                  std::uint32_t flags);
+void transposed_direct(fpt_plan_set *set, int m, fftw_complex *x, const fftw_complex *y, int k_end,
+                       std::uint32_t flags);
+
+}  // namespace plim::fpt

@@ -1,0 +1,113 @@
+// What the phase files of the polynomial transform share: the block
+// ranges of the cascade, the tests that decide a step's storage and
+// variant, the Chebyshev node formula, and the checks that keep a call on
+// a set inside its arrays.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "plim.h"
+#include "plim/window.hpp"
+#include "util/util.hpp"
+
+namespace plim::fpt {
+
+using window::kPi;
+using index = std::int64_t;
+
+// Node j of n Chebyshev nodes of the first kind, cos(pi (j + 1/2) / n),
+// decreasing from near 1 to near -1; the quotient pi/n is formed first.
+inline double chebyshev_node(index j, index n) {
+  const double q = kPi / static_cast<double>(n);
+  return std::cos(q * (static_cast<double>(j) + 0.5));
+}
+
+// Level tau of the cascade works on blocks of L = 2^(tau+1) degrees.
+// first_block and block_count bound the records of a level; both quotients
+// are formed in double precision.
+inline index first_block(index ks, index L) {
+  return static_cast<index>(std::floor(static_cast<double>(ks) / static_cast<double>(L)));
+}
+inline index block_count(index n, index L) {
+  return static_cast<index>(std::ceil(static_cast<double>(n) / static_cast<double>(L)));
+}
+
+// Lowest degree whose block the precomputation tabulates:
+// min(k_start, next_power_of_2(k_start) - 2), at least 0. A call with
+// k_end >= k_start visits blocks from min(k_start, Nk - 2) on, where
+// Nk >= next_power_of_2(k_start), so never a lower one.
+inline index precompute_ks(int k_start) {
+  const index ks = next_power_of_2(k_start) - 2;
+  const index low = k_start < ks ? k_start : ks;
+  return low > 0 ? low : 0;
+}
+
+// A block is symmetric when its recurrence coefficients (index Ll + 2 and
+// above) have no beta term for transform m, so that the node values of its
+// step are even or odd and half of them suffice.
+inline bool symmetric_block(std::uint32_t flags, int m, index L, index l) {
+  return (flags & FPT_SYMMETRIC) && (m - 1.0) / static_cast<double>(L) <= static_cast<double>(l);
+}
+
+// How a step's node values are stored and applied.
+enum class Variant {
+  plain,     // all n values of u11, u12, u21, u22
+  mirrored,  // the first n/2 values; u11, u22 even and u12, u21 odd
+  even,      // u11, u12 on n/2 nodes; u21 = (1 + x) u11, u22 = (1 + x) u12
+  odd,       // u21, u22 on n/2 nodes; u11 = u21 / (1 + x), u12 = u22 / (1 + x)
+};
+
+// Variant of a stabilised step folding degree idx onto P_0, P_1. The half
+// storage of even and odd orders rests on Q^2_k having the parity of k,
+// which holds for an order-m recurrence only from idx >= m on (below, Q^2
+// is a product of factors 1 - x and 1 + x of no parity): lower blocks keep
+// all their values.
+inline Variant stabilised_variant(std::uint32_t flags, int m, index idx) {
+  if (!(flags & FPT_SYMMETRIC)) return Variant::plain;
+  if (m < 2) return Variant::mirrored;
+  if (idx < m) return Variant::plain;
+  return (m % 2 == 0) ? Variant::even : Variant::odd;
+}
+
+inline Variant plain_variant(std::uint32_t flags, int m, index L, index l) {
+  return symmetric_block(flags, m, L, l) ? Variant::mirrored : Variant::plain;
+}
+
+// The transform m of a set that a call may use, or null: the set exists, m
+// names one of its transforms, and k_start <= k_end <= N. Calls outside
+// these bounds have no result and leave their output alone.
+inline fpt_transform *transform_for_call(fpt_plan_set *set, int m, int k_end) {
+  if (!set || !set->transforms || m < 0 || m >= set->transform_count) return nullptr;
+  fpt_transform &T = set->transforms[m];
+  if (k_end < 0 || k_end > set->degree_bound || k_end < T.first_degree) return nullptr;
+  return &T;
+}
+
+// Copies of complex values and zeroing, element by element.
+inline void copy(fftw_complex *dst, const fftw_complex *src, index n) {
+  for (index i = 0; i < n; ++i) {
+    dst[i][0] = src[i][0];
+    dst[i][1] = src[i][1];
+  }
+}
+inline void zero(fftw_complex *dst, index n) {
+  for (index i = 0; i < n; ++i) dst[i][0] = dst[i][1] = 0.0;
+}
+inline void double_first(fftw_complex *v) {
+  v[0][0] *= 2.0;
+  v[0][1] *= 2.0;
+}
+inline void halve_first(fftw_complex *v) {
+  v[0][0] *= 0.5;
+  v[0][1] *= 0.5;
+}
+
+inline void scale(fftw_complex *v, double a, index n) {
+  for (index i = 0; i < n; ++i) {
+    v[i][0] *= a;
+    v[i][1] *= a;
+  }
+}
+
+}  // namespace plim::fpt

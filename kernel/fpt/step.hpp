@@ -1,0 +1,182 @@
+// One cascade step and its transpose. A step takes the Chebyshev
+// coefficients of two factors a, b (n entries each, the upper half zero),
+// evaluates them at the n Chebyshev nodes by a DCT-III, forms there the
+// node values of the two folded factors
+//   first  = g (u11 a + u12 b)    (factor of the lower polynomial)
+//   second =    u21 a + u22 b     (factor of the one above it)
+// and returns to coefficients by a DCT-II. The products have degree below
+// n, so the node values determine them exactly.
+#pragma once
+
+#include "fpt/dct.hpp"
+#include "fpt/set.hpp"
+
+namespace plim::fpt {
+
+// The stored node values of a step and the nodes they belong to.
+struct StepNodes {
+  const double *u11, *u12, *u21, *u22;
+  const double *x;  // the n nodes (read by the even and odd variants)
+  index n;
+  fftw_plan dct3, dct2;  // the plans of length n
+};
+
+struct NodeValues {
+  double u11, u12, u21, u22;
+};
+
+// Node values at node j. Half-stored variants mirror the upper half of the
+// nodes onto the lower (x_{n-1-j} = -x_j): even functions keep their value,
+// odd ones change sign.
+template <Variant V>
+inline NodeValues node_values(const StepNodes &s, index j) {
+  if constexpr (V == Variant::plain) {
+    return {s.u11[j], s.u12[j], s.u21[j], s.u22[j]};
+  } else {
+    const bool lower = j < s.n / 2;
+    const index i = lower ? j : s.n - 1 - j;
+    const double sign = lower ? 1.0 : -1.0;
+    NodeValues u{0.0, 0.0, 0.0, 0.0};
+    if constexpr (V != Variant::odd) {
+      u.u11 = s.u11[i];
+      u.u12 = sign * s.u12[i];
+    }
+    if constexpr (V != Variant::even) {
+      u.u21 = sign * s.u21[i];
+      u.u22 = s.u22[i];
+    }
+    return u;
+  }
+}
+
+// The two rows at one node, before their scale factors (g norm, norm).
+// Even orders store u11, u12 (u21 = (1 + x) u11, u22 = (1 + x) u12), odd
+// orders u21, u22.
+template <Variant V>
+inline void fold_rows(const NodeValues &u, double x, double a, double b, double &first,
+                      double &second) {
+  if constexpr (V == Variant::even) {
+    const double v = u.u11 * a + u.u12 * b;
+    first = v;
+    second = (1.0 + x) * v;
+  } else if constexpr (V == Variant::odd) {
+    const double v = u.u21 * a + u.u22 * b;
+    first = v / (1.0 + x);
+    second = v;
+  } else {
+    first = u.u11 * a + u.u12 * b;
+    second = u.u21 * a + u.u22 * b;
+  }
+}
+
+// The transpose at one node: from the weights ga (times g) of the first row
+// and b of the second, the weights of a and of b.
+template <Variant V>
+inline void unfold_rows(const NodeValues &u, double x, double ga, double b, double &wa,
+                        double &wb) {
+  if constexpr (V == Variant::even) {
+    const double w = ga + (1.0 + x) * b;
+    wa = u.u11 * w;
+    wb = u.u12 * w;
+  } else if constexpr (V == Variant::odd) {
+    const double w = ga / (1.0 + x) + b;
+    wa = u.u21 * w;
+    wb = u.u22 * w;
+  } else {
+    wa = u.u11 * ga + u.u21 * b;
+    wb = u.u12 * ga + u.u22 * b;
+  }
+}
+
+// Forward step on A (first operand, then first row) and B (second operand,
+// then second row); C is scratch. With g = 0 the first row is not formed
+// and A keeps node values.
+template <Variant V>
+void step_forward(const StepNodes &s, double g, fftw_complex *A, fftw_complex *B, fftw_complex *C) {
+  const index n = s.n;
+  double_first(A);
+  double_first(B);
+  run_dct(s.dct3, FFTW_REDFT01, n, A, A);
+  run_dct(s.dct3, FFTW_REDFT01, n, B, B);
+  // The DCT-III gave twice the node values, the DCT-II gives 2n times the
+  // coefficients (twice entry 0): 1/(2n) undoes both.
+  const double norm = 1.0 / (2.0 * static_cast<double>(n));
+  double first = 0.0, second = 0.0;
+  if (g == 0.0) {
+    for (index j = 0; j < n; ++j) {
+      const NodeValues u = node_values<V>(s, j);
+      for (int c = 0; c < 2; ++c) {
+        fold_rows<V>(u, s.x[j], A[j][c], B[j][c], first, second);
+        B[j][c] = norm * second;
+      }
+    }
+  } else {
+    const double norm_g = norm * g;
+    for (index j = 0; j < n; ++j) {
+      const NodeValues u = node_values<V>(s, j);
+      for (int c = 0; c < 2; ++c) {
+        fold_rows<V>(u, s.x[j], A[j][c], B[j][c], first, second);
+        C[j][c] = norm * second;
+        A[j][c] = first * norm_g;
+      }
+    }
+    copy(B, C, n);
+    run_dct(s.dct2, FFTW_REDFT10, n, A, A);
+    halve_first(A);
+  }
+  run_dct(s.dct2, FFTW_REDFT10, n, B, B);
+  halve_first(B);
+}
+
+// The transposed step: A and B hold the weights of the first and second
+// row and receive those of the two operands. The doubling and halving of
+// entry 0 around the forward DCTs cancel in the transpose.
+template <Variant V>
+void step_transposed(const StepNodes &s, double g, fftw_complex *A, fftw_complex *B,
+                     fftw_complex *C) {
+  const index n = s.n;
+  run_dct(s.dct3, FFTW_REDFT01, n, A, A);
+  run_dct(s.dct3, FFTW_REDFT01, n, B, B);
+  const double norm = 1.0 / (2.0 * static_cast<double>(n));
+  double wa = 0.0, wb = 0.0;
+  for (index j = 0; j < n; ++j) {
+    const NodeValues u = node_values<V>(s, j);
+    for (int c = 0; c < 2; ++c) {
+      unfold_rows<V>(u, s.x[j], g * A[j][c], B[j][c], wa, wb);
+      C[j][c] = norm * wa;
+      B[j][c] = norm * wb;
+    }
+  }
+  copy(A, C, n);
+  run_dct(s.dct2, FFTW_REDFT10, n, A, A);
+  run_dct(s.dct2, FFTW_REDFT10, n, B, B);
+}
+
+// The step of one record with its variant chosen at run time.
+template <bool Transposed>
+inline void run_step(Variant v, const StepNodes &s, double g, fftw_complex *A, fftw_complex *B,
+                     fftw_complex *C) {
+  const auto run = [&](auto tag) {
+    constexpr Variant W = decltype(tag)::value;
+    if constexpr (Transposed)
+      step_transposed<W>(s, g, A, B, C);
+    else
+      step_forward<W>(s, g, A, B, C);
+  };
+  switch (v) {
+    case Variant::plain:
+      run(std::integral_constant<Variant, Variant::plain>{});
+      break;
+    case Variant::mirrored:
+      run(std::integral_constant<Variant, Variant::mirrored>{});
+      break;
+    case Variant::even:
+      run(std::integral_constant<Variant, Variant::even>{});
+      break;
+    case Variant::odd:
+      run(std::integral_constant<Variant, Variant::odd>{});
+      break;
+  }
+}
+
+}  // namespace plim::fpt

@@ -1,0 +1,48 @@
+// Internal interface of the both-domains plan, shared by its phase files
+// (set-up, release, precomputation, transform, adjoint, direct sums). The
+// exported C functions are thin wrappers around these.
+#pragma once
+
+#include <cstdint>
+
+#include "plim.h"
+
+namespace plim::plimg {
+
+// The one window table the plan holds: the first set of PRE_FULL_PSI,
+// PRE_PSI, PRE_LIN_PSI (0 without a table: the window is evaluated).
+constexpr std::uint32_t table_bit(std::uint32_t flags) {
+  constexpr std::uint32_t order[] = {PRE_FULL_PSI, PRE_PSI, PRE_LIN_PSI};
+  for (std::uint32_t bit : order)
+    if (flags & bit) return bit;
+  return 0;
+}
+
+constexpr std::uint32_t kTableBits = PRE_FULL_PSI | PRE_PSI | PRE_LIN_PSI;
+
+// The core word of the inner plan: the outer table bit added to PRE_PHI_HUT,
+// MALLOC_F_HAT, FFT_OUT_OF_PLACE, FFT_INIT and OMP_BLOCKWISE_ADJOINT.
+constexpr unsigned kInnerBase =
+    PRE_PHI_HUT | MALLOC_F_HAT | FFT_OUT_OF_PLACE | FFT_INIT | OMP_BLOCKWISE_ADJOINT;
+constexpr unsigned inner_flags(unsigned flags) { return (flags & kTableBits) | kInnerBase; }
+
+// Set-up and release (setup.cpp, finalize.cpp).
+void init_guru(plimg_plan &p, int d, int coefficient_count, int node_count, const int *N,
+               const int *N1, int m, unsigned flags);
+void init(plimg_plan &p, int d, int coefficient_count, int node_count, const int *N);
+void finalize(plimg_plan &p);
+
+// Tables (precompute.cpp).
+void precompute_phi_hut(plimg_plan &p);
+void precompute_lin_psi(plimg_plan &p);
+void precompute_psi(plimg_plan &p);
+void precompute_full_psi(plimg_plan &p);
+void precompute_one_psi(plimg_plan &p);
+
+// Fast calls (trafo.cpp, adjoint.cpp) and exact sums (direct.cpp).
+void trafo(plimg_plan &p);
+void adjoint(plimg_plan &p);
+void trafo_direct(plimg_plan &p);
+void adjoint_direct(plimg_plan &p);
+
+}  // namespace plim::plimg

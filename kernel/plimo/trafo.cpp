@@ -1,0 +1,110 @@
+// The fast spherical transform and its adjoint. Per order a polynomial
+// transform turns the Legendre coefficients into Chebyshev coefficients of
+// the polynomial part, the row is rewritten as Fourier coefficients in
+// theta, and the 2-d core plan evaluates the bivariate trigonometric
+// polynomial at the nodes; the adjoint runs the conjugate transposed
+// stages in reverse order. Bandwidths up to 4 take the direct forms.
+#include "fpt/fpt.hpp"
+#include "plim/core.hpp"
+#include "plimo/convert.hpp"
+#include "plimo/direct.hpp"
+#include "plimo/stage.hpp"
+
+namespace plim::plimo {
+namespace {
+
+// The fast path's precomputation: made without PLIMO_DIRECT_ONLY and
+// covering the bandwidth.
+bool fast_wisdom(const plimo_plan &p) {
+  return !(wisdom.precompute_flags & PLIMO_DIRECT_ONLY) && wisdom_covers(p);
+}
+
+// Small bandwidths, and plans without a core plan, are summed directly.
+bool takes_direct_forms(const plimo_plan &p) {
+  return p.N <= kDirectBandwidth || !has_core_plan(p) || !wisdom.thread_sets;
+}
+
+// The guards of the fast forms: true when the fast stages are to run;
+// otherwise the call is done, having written nothing or the direct sums.
+bool runs_fast_stages(plimo_plan &p, bool forward) {
+  if (!fast_wisdom(p) || !arrays_present(p, forward)) return false;
+  if (!takes_direct_forms(p)) return true;
+  if (has_tables()) (forward ? trafo_direct_sum : adjoint_direct_sum)(p);
+  return false;
+}
+
+void bind_core(plimo_plan &p, fftw_complex *f_hat) {
+  p.core_plan.f_hat = f_hat;
+  p.core_plan.x = p.x;
+  p.core_plan.f = p.f;
+}
+
+}  // namespace
+
+void trafo(plimo_plan &p) {
+  if (!runs_fast_stages(p, true)) return;
+  const CoefficientGrid g = grid_of(p);
+  const std::int64_t N = g.N;
+  fftw_complex *f_hat = forward_coefficients(p);
+  bind_core(p, f_hat);
+  if (p.flags & PLIMO_ORTHONORMAL) normalise(f_hat, g);
+
+  const bool direct_poly = p.flags & PLIMO_DIRECT_POLY;
+  const int k_end = p.N;
+  // Row n: the coefficients k = |n|..N in, c_0..c_N out, both from column
+  // N+1 on; then the row as Fourier coefficients. Rows are independent, so
+  // each thread converts its own right after its transform.
+  for_each_order(N, [&](fpt_plan_set *set, std::int64_t n) {
+    const int an = static_cast<int>(n < 0 ? -n : n);
+    fftw_complex *row = f_hat + g.row_start(n);
+    const fftw_complex *in = row + g.column(an);
+    fftw_complex *out = row + g.column(0);
+    if (direct_poly)
+      fpt::trafo_direct(set, an, in, out, k_end, 0);
+    else
+      fpt::trafo(set, an, in, out, k_end, 0);
+    chebyshev_to_fourier(row, N, an % 2 != 0);
+  });
+  clear(f_hat + g.row_start(N + 1), g.side());
+
+  if (p.flags & PLIMO_DIRECT_CORE)
+    core::trafo_direct(p.core_plan);
+  else
+    core::trafo_2d(p.core_plan);
+}
+
+void adjoint(plimo_plan &p) {
+  if (!runs_fast_stages(p, false)) return;
+  const CoefficientGrid g = grid_of(p);
+  const std::int64_t N = g.N;
+  fftw_complex *f_hat = p.f_hat;
+  bind_core(p, f_hat);
+  if (p.flags & PLIMO_DIRECT_CORE)
+    core::adjoint_direct(p.core_plan);
+  else
+    core::adjoint_2d(p.core_plan);
+
+  const bool direct_poly = p.flags & PLIMO_DIRECT_POLY;
+  const int k_end = p.N;
+  for_each_order(N, [&](fpt_plan_set *set, std::int64_t n) {
+    const int an = static_cast<int>(n < 0 ? -n : n);
+    fftw_complex *row = f_hat + g.row_start(n);
+    fourier_to_chebyshev(row, N, an % 2 != 0);
+    fftw_complex *out = row + g.column(an);
+    const fftw_complex *in = row + g.column(0);
+    if (direct_poly)
+      fpt::transposed_direct(set, an, out, in, k_end, 0);
+    else
+      fpt::transposed(set, an, out, in, k_end, 0);
+  });
+
+  if (p.flags & PLIMO_ORTHONORMAL) normalise(f_hat, g);
+  if (p.flags & PLIMO_ZERO_UNUSED) zero_unused(f_hat, g);
+}
+
+}  // namespace plim::plimo
+
+extern "C" {
+void plimo_trafo(plimo_plan *p) { plim::plimo::trafo(*p); }
+void plimo_adjoint(plimo_plan *p) { plim::plimo::adjoint(*p); }
+}

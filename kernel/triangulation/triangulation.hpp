@@ -1,0 +1,97 @@
+// Internal interface of the spherical triangulation. The exported routines
+// (trailing underscore, every argument by reference) are thin wrappers
+// around these; the routines call each other only through these, so that
+// another library's symbol of the same generic name (swap_, insert_) can
+// never be called in their place.
+#pragma once
+
+#include <cstdint>
+
+#include "triangulation/geometry.hpp"
+
+namespace plim::tri {
+
+// Primitives on the neighbour lists.
+void insert(std::int32_t k, std::int32_t lp, Lists t, std::int32_t &free);
+std::int32_t lstptr(std::int32_t lpl, std::int32_t nb, View t);
+std::int32_t nbcnt(std::int32_t lpl, Ones<const std::int32_t> next);
+inline bool is_boundary(View t, std::int32_t k) { return t.nbr[t.last[k]] < 0; }
+// Entry index of k's first neighbour.
+inline std::int32_t first_entry(View t, std::int32_t k) { return t.next[t.last[k]]; }
+
+// Linking a new node k in.
+void intadd(std::int32_t k, std::int32_t i1, std::int32_t i2, std::int32_t i3, Lists t,
+            std::int32_t &free);
+void bdyadd(std::int32_t k, std::int32_t i1, std::int32_t i2, Lists t, std::int32_t &free);
+void covsph(std::int32_t k, std::int32_t boundary_node, Lists t, std::int32_t &free);
+
+// Arc swaps. swap returns lp21, 0 when in1 and in2 are already adjacent.
+std::int32_t swap(std::int32_t in1, std::int32_t in2, std::int32_t io1, std::int32_t io2, Lists t);
+bool swptst(std::int32_t in1, std::int32_t in2, std::int32_t io1, std::int32_t io2, Nodes p);
+// swptst, and the new triangles (in1, io1, in2) and (in1, in2, io2) both
+// strictly counterclockwise. On nodes that are unit vectors the circle
+// test implies the second part; nodes a few rounding errors off the
+// sphere, closer together than the square root of the rounding error, can
+// pass the circle test across a reflex corner, and the swap would turn a
+// triangle over.
+bool should_swap(std::int32_t in1, std::int32_t in2, std::int32_t io1, std::int32_t io2, Nodes p);
+// Returns the status; arcs holds na pairs.
+std::int32_t optim(Nodes p, std::int32_t na, Lists t, std::int32_t &nit, Ones<std::int32_t> arcs);
+
+// Orientation and the point-location generator.
+inline bool left(const Vec3 &a, const Vec3 &b, const Vec3 &p) { return orient(a, b, p) >= 0.0; }
+std::int32_t jrand(std::int32_t n, std::int32_t &ix, std::int32_t &iy, std::int32_t &iz);
+// jrand on the process-wide seeds.
+std::int32_t random_node(std::int32_t n);
+double store(double x);
+
+// Point location and construction.
+struct Location {
+  double b1 = 0, b2 = 0, b3 = 0;
+  std::int32_t i1 = 0, i2 = 0, i3 = 0;
+  bool b_written = false;  // the barycentric coordinates are meaningful
+};
+Location trfind(std::int32_t start_node, const Vec3 &p, std::int32_t n, Nodes nodes, View t);
+std::int32_t addnod(std::int32_t start_node, std::int32_t k, Nodes nodes, Lists t,
+                    std::int32_t &free);
+std::int32_t trmesh(std::int32_t n, Nodes nodes, Lists t, std::int32_t &free,
+                    Ones<std::int32_t> near_node, Ones<std::int32_t> near_next,
+                    Ones<double> near_dist);
+
+// Removal and constraint arcs.
+std::int32_t delnb(std::int32_t c0, std::int32_t nb, std::int32_t n, Lists t, std::int32_t &free);
+std::int32_t delarc(std::int32_t n, std::int32_t io1, std::int32_t io2, Lists t,
+                    std::int32_t &free);
+std::int32_t delnod(std::int32_t k, std::int32_t &n, double *x, double *y, double *z, Lists t,
+                    std::int32_t &free, std::int32_t &lwk, Ones<std::int32_t> arcs);
+std::int32_t edge(std::int32_t in1, std::int32_t in2, Nodes nodes, std::int32_t &lwk,
+                  Ones<std::int32_t> arcs, Lists t);
+
+// Queries.
+std::int32_t nearnd(const Vec3 &p, std::int32_t start_node, std::int32_t n, Nodes nodes, View t,
+                    double &arc);
+std::int32_t getnp(Nodes nodes, View t, Ones<std::int32_t> last, std::int32_t l,
+                   Ones<std::int32_t> npts, double &df);
+std::int32_t first_boundary_node(std::int32_t n, View t);
+void bnodes(std::int32_t n, View t, Ones<std::int32_t> nodes, std::int32_t &nb, std::int32_t &na,
+            std::int32_t &nt);
+std::int32_t trlist(std::int32_t n, View t, std::int32_t nrow, std::int32_t &nt,
+                    Ones<std::int32_t> ltri);
+std::int32_t crlist(std::int32_t n, std::int32_t ncol, Nodes nodes, Lists t, std::int32_t &free,
+                    Ones<std::int32_t> ltri, Ones<std::int32_t> listc, std::int32_t &nb,
+                    Ones<double> xc, Ones<double> yc, Ones<double> zc, Ones<double> rc);
+// Returns the status; c is written only on success.
+std::int32_t circum(const Vec3 &t1, const Vec3 &t2, const Vec3 &t3, Vec3 &c);
+double areas(const Vec3 &t1, const Vec3 &t2, const Vec3 &t3);
+std::int32_t intrsc(const Vec3 &p1, const Vec3 &p2, const Vec3 &cn, Vec3 &p);
+std::int32_t inside(const Vec3 &p, std::int32_t lv, Nodes polygon, std::int32_t nv,
+                    const std::int32_t *listv, std::int32_t &status);
+
+inline Vec3 load(const double *v) { return {v[0], v[1], v[2]}; }
+inline void save(const Vec3 &v, double *out) {
+  out[0] = v.x;
+  out[1] = v.y;
+  out[2] = v.z;
+}
+
+}  // namespace plim::tri
