@@ -197,11 +197,12 @@ inline void row_add(double *g, const double *w, int64_t cols, double v) {
 // Nodes are visited in their own order, so they reach the grid at random,
 // and each thread of the spreading takes only the nodes of its own rows,
 // whose samples and table rows then lie scattered too. The loops fetch
-// what the node kPrefetchAhead positions ahead will use, eight nodes at a
-// time (node_loop.hpp), where its window reaches the rows lo .. hi of the
-// first dimension: in one and two dimensions every line of each row of its
-// grid window (three would take 324 rows per node); for the spreading,
-// with the intent to write, and its sample and table rows as well.
+// what a node ahead will use, where its window reaches the rows lo .. hi
+// of the first dimension: its table rows (which the stream of several
+// arrays per thread leaves the processor's own prefetch behind on, also in
+// node order), in one and two dimensions every line of each row of its
+// grid window (three would take 324 rows per node), and for the spreading,
+// with the intent to write, its sample.
 template <bool Write, class Plan, class Source>
 PLIM_INLINE void prefetch_node(const double *g, const double *f, const Geometry<Plan> &geo,
                                const Source &src, int64_t j, int64_t lo, int64_t hi) {
@@ -219,10 +220,8 @@ PLIM_INLINE void prefetch_node(const double *g, const double *f, const Geometry<
   const int64_t s0 = window::fold_start(geo.mirrors[0], geo.first_position(j, 0), W);
   const int64_t a = std::max(s0, lo), b = std::min(s0 + geo.cols(0) - 1, hi);
   if (a > b) return;
-  if constexpr (Write) {
-    __builtin_prefetch(f + j);
-    src.prefetch(j);
-  }
+  if constexpr (Write) __builtin_prefetch(f + j);
+  src.prefetch(j);
   if (geo.d == 1) return row(g + a, b - a + 1);
   if (geo.d > 2) return;
   const int64_t s1 = window::fold_start(geo.mirrors[1], geo.first_position(j, 1), W);
@@ -265,11 +264,9 @@ void gather_nodes(Plan &p, const Geometry<Plan> &geo, const Source &src) {
     int64_t nrows = 0;
 #pragma omp for schedule(static) nowait
     for (int64_t j = 0; j < M; ++j) {
-      if constexpr (D == 1 || D == 2) {
-        fast::for_prefetch_group(j, M, [&](int64_t k) PLIM_INLINE_LAMBDA {
-          prefetch_node<false>(g, f, geo, src, k, rows_lo, rows_hi);
-        });
-      }
+      fast::for_prefetch_group(j, M, [&](int64_t k) PLIM_INLINE_LAMBDA {
+        prefetch_node<false>(g, f, geo, src, k, rows_lo, rows_hi);
+      });
       place(s, geo, src, j);
       const int64_t shift = s.nw.start[last];
       const double *w_last = s.nw.w[last];
