@@ -161,11 +161,13 @@ void adjoint_direct_sum(plim_plan &p) {
 }
 
 void trafo_direct(plim_plan &p) {
+  if (!arrays_present(p)) return;
   clear(p.f, p.node_count);
   trafo_direct_sum(p);
 }
 
 void adjoint_direct(plim_plan &p) {
+  if (!arrays_present(p)) return;
   clear(p.f_hat, p.coefficient_count);
   adjoint_direct_sum(p);
 }

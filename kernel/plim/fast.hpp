@@ -81,13 +81,6 @@ inline void clear_parallel(fftw_complex *a, int64_t count) {
 }
 
 template <int D>
-inline bool has_odd_bandwidth(const plim_plan &p) {
-  for (int t = 0; t < D; ++t)
-    if (p.N[t] % 2 != 0) return true;
-  return false;
-}
-
-template <int D>
 void trafo_fast(plim_plan &p) {
   p.g_hat = p.g_hat_buf;
   p.g = p.g_buf;
@@ -108,10 +101,9 @@ void adjoint_fast(plim_plan &p) {
   clear(p.g, p.grid_point_count);
   spread<D>(p);
   fftw_execute(p.fft_backward_plan);
-  // The dimension paths assign every coefficient of an even bandwidth; an
-  // odd one (a plan that fails the check) leaves its last position out, so
-  // the output is cleared first to keep it free of stale values.
-  if (D == 0 || has_odd_bandwidth<D>(p)) clear(p.f_hat, p.coefficient_count);
+  // The dimension paths assign every coefficient (the fast path has even
+  // bandwidths); the general one clears first.
+  if constexpr (D == 0) clear(p.f_hat, p.coefficient_count);
   deconvolve<D, true>(p);
 }
 

@@ -15,8 +15,15 @@ namespace {
 constexpr std::int64_t kStackValues = 128;
 constexpr std::int64_t kStackDims = 16;
 
-// Each single precomputation works only on the plan whose table it sized.
-bool has_table(const plim_plan &p, std::uint32_t bit) { return table_bit(p.flags) == bit; }
+// Each single precomputation works only on the plan whose table it sized,
+// and only while the table and the sizes are there (not on a released
+// record).
+bool has_table(const plim_plan &p, std::uint32_t bit) {
+  if (table_bit(p.flags) != bit || !p.psi) return false;
+  if (p.d >= 1 && (!p.n || !p.b)) return false;
+  if (bit == PRE_FULL_PSI && (!p.psi_grid_index || !p.psi_count)) return false;
+  return bit == PRE_LIN_PSI || p.node_count <= 0 || p.x;
+}
 
 void sort_if_asked(plim_plan &p) {
   if (p.flags & SORT_NODES) sort_nodes(p);

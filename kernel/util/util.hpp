@@ -14,6 +14,16 @@ namespace plim {
 // Allocation through the hooks (plim_malloc / plim_free semantics).
 void *alloc(std::size_t n);
 void release(void *p);
+// The same for a pointer held in a variable or a record field, which is
+// then set to null: a released record keeps no dangling pointer, so it can
+// be released again or set up anew, and a call on it finds its arrays gone
+// instead of reading freed memory. (Chosen over release(void *) for every
+// typed pointer that names an object.)
+template <class T>
+inline void release(T *&p) {
+  release(const_cast<void *>(static_cast<const void *>(p)));
+  p = nullptr;
+}
 [[noreturn]] void die(const char *msg);
 [[noreturn]] void assertion_failed(const char *expr, int line, const char *file);
 
