@@ -35,7 +35,7 @@ inline void with_source(const plim_plan &p, std::uint32_t strategy, Fn &&fn) {
   if (strategy == PRE_PSI)
     fn(TableSource(p));
   else if (strategy == PRE_LIN_PSI)
-    fn(LinSource(p, D == 0));
+    fn(LinSource(p));
   else
     fn(EvalSource(p));  // PRE_FG_PSI, FG_PSI and the evaluated window
 }
