@@ -23,6 +23,7 @@ static void copy(fftw_complex *to, fftw_complex *from, int64_t n) {
 
 int main(int argc, char **argv) {
   int N = 1024, M;
+  int64_t j;
   plim_plan p;
   const char *problem;
   fftw_complex *fast;
@@ -43,8 +44,12 @@ int main(int argc, char **argv) {
   /* Set up: sizes, default flags, window table, FFT plans. */
   plim_init_1d(&p, N, M);
 
-  /* Nodes in [-0.5, 0.5), then the window values of every node. */
-  plim_vrand_shifted_unit_double(p.x, p.node_count);
+  /* Nodes in [-0.5, 0.5) (plim_drand48 lies in [0, 1]: a draw of exactly 1
+   * is taken round to -0.5), then the window values of every node. */
+  for (j = 0; j < p.node_count; ++j) {
+    double v = plim_drand48() - 0.5;
+    p.x[j] = v < 0.5 ? v : -0.5;
+  }
   problem = plim_check(&p);
   if (problem) {
     fprintf(stderr, "plan rejected: %s\n", problem);
