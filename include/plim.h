@@ -28,13 +28,17 @@
 #define PLIM_API
 #endif
 
-#if defined(__cplusplus)
-#define PLIM_NORETURN [[noreturn]]
-extern "C" {
-#elif defined(__GNUC__)
+/* The GNU form in C++ too: a standard attribute may not follow PLIM_API. */
+#if defined(__GNUC__)
 #define PLIM_NORETURN __attribute__((noreturn))
+#elif defined(__cplusplus)
+#define PLIM_NORETURN [[noreturn]]
 #else
 #define PLIM_NORETURN
+#endif
+
+#if defined(__cplusplus)
+extern "C" {
 #endif
 
 #define PLIM_VERSION_MAJOR 3

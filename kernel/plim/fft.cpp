@@ -9,7 +9,12 @@
 // compiler makes in every object using the section. Marked hidden here (the
 // linker gives the merged symbol the strictest visibility it sees), it
 // stays one word shared by the whole library and is not exported to hosts.
+// (clang's runtime names it with a suffix.)
+#if defined(__clang__)
+__asm__(".hidden .gomp_critical_user_plim_omp_critical_fftw_plan.var");
+#else
 __asm__(".hidden .gomp_critical_user_plim_omp_critical_fftw_plan");
+#endif
 
 namespace plim::core {
 

@@ -47,8 +47,12 @@ PLIM_INLINE int last_runs(const LastDim &last, Run *runs) {
 }
 
 #if defined(__x86_64__)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx")
+#endif
 
 PLIM_INLINE void keep_order(__m256d &v) { __asm__ volatile("" : "+x"(v)); }
 
@@ -156,7 +160,11 @@ __attribute__((noinline)) void spread_rows_wide(double *g, const GatherRow *rows
   }
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #endif
 
 }  // namespace plim::fast

@@ -79,10 +79,4 @@ struct LinSource {
   PLIM_INLINE void prefetch(int64_t) const {}
 };
 
-// Whether a source computes its values into the scratch.
-template <class Source>
-constexpr bool kFillsScratch = true;
-template <>
-constexpr bool kFillsScratch<TableSource> = false;
-
 }  // namespace plim::fast
