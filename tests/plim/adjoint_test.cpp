@@ -83,6 +83,8 @@ struct BlockEdge {
   std::vector<double> x;
 };
 
+void PrintTo(const BlockEdge &c, std::ostream *os) { *os << c.name; }
+
 class BlockEdges : public ::testing::TestWithParam<BlockEdge> {};
 
 TEST_P(BlockEdges, BlockwiseAddsEveryContribution) {
@@ -99,9 +101,12 @@ TEST_P(BlockEdges, BlockwiseAddsEveryContribution) {
   Threads team(c.threads);
   const std::vector<cplx> got = block.adjoint();
   EXPECT_LT(rel_error(got, atomic.adjoint()), 1e-15);
-  if (M > 0) EXPECT_LT(rel_error(got, block.adjoint_direct()), 1e-3);
-  if (M == 0)
+  if (M > 0) {
+    EXPECT_LT(rel_error(got, block.adjoint_direct()), 1e-3);
+  }
+  if (M == 0) {
     for (const cplx &v : got) EXPECT_EQ(v, cplx(0.0));
+  }
 }
 
 // n = 16, m = 2: a node with floor(16 x) = 1 has its first window row at
@@ -141,8 +146,7 @@ TEST(FastAdjoint, OverwritesItsOutputAndIgnoresOldGrids) {
 TEST(FastAdjoint, OddBandwidthLeavesNoStaleCoefficient) {
   const std::vector<std::vector<int>> shapes = {{15}, {15, 12}, {12, 9, 10}};
   for (const auto &N : shapes) {
-    std::vector<int> n;
-    for (int v : N) n.push_back(32);
+    const std::vector<int> n(N.size(), 32);
     Plan plan(N, 20, n, 3, kSorted | OMP_BLOCKWISE_ADJOINT | PRE_PSI);
     plan.random(5);
     for (std::int64_t k = 0; k < plan.p.coefficient_count; ++k)

@@ -349,17 +349,29 @@ TEST(Finalize, FreesExactlyWhatSetupAllocated) {
         plim_finalize(&p);
         EXPECT_EQ(counter.outstanding(), 0);
       }
-      if (!(flags & MALLOC_X)) EXPECT_EQ(p.x, x.data());
-      if (!(flags & MALLOC_F)) EXPECT_EQ(p.f, f.data());
-      if (!(flags & MALLOC_F_HAT)) EXPECT_EQ(p.f_hat, f_hat.data());
+      if (!(flags & MALLOC_X)) {
+        EXPECT_EQ(p.x, x.data());
+      }
+      if (!(flags & MALLOC_F)) {
+        EXPECT_EQ(p.f, f.data());
+      }
+      if (!(flags & MALLOC_F_HAT)) {
+        EXPECT_EQ(p.f_hat, f_hat.data());
+      }
       if (!(flags & FFT_INIT)) {
         EXPECT_EQ(p.g_hat_buf, &grid[0]);
         EXPECT_EQ(p.g_buf, &grid[1]);
       }
       // What release freed or destroyed is null: nothing in the record dangles.
-      if (flags & MALLOC_X) EXPECT_EQ(p.x, nullptr);
-      if (flags & MALLOC_F) EXPECT_EQ(p.f, nullptr);
-      if (flags & MALLOC_F_HAT) EXPECT_EQ(p.f_hat, nullptr);
+      if (flags & MALLOC_X) {
+        EXPECT_EQ(p.x, nullptr);
+      }
+      if (flags & MALLOC_F) {
+        EXPECT_EQ(p.f, nullptr);
+      }
+      if (flags & MALLOC_F_HAT) {
+        EXPECT_EQ(p.f_hat, nullptr);
+      }
       if (flags & FFT_INIT) {
         EXPECT_EQ(p.fft_forward_plan, nullptr);
         EXPECT_EQ(p.fft_backward_plan, nullptr);

@@ -24,6 +24,8 @@ struct Fallback {
   int m;
 };
 
+void PrintTo(const Fallback &c, std::ostream *os) { *os << c.name; }
+
 class FallbackToDirect : public ::testing::TestWithParam<Fallback> {};
 
 TEST_P(FallbackToDirect, BitIdenticalToTheDirectSums) {

@@ -19,6 +19,9 @@ struct Variant {
   const char *name;
   SortFn sort;
 };
+
+// Test names and messages show the variant by its name, not its bytes.
+void PrintTo(const Variant &v, std::ostream *os) { *os << v.name; }
 const Variant kVariants[] = {{"lsdf", &plim_sort_node_indices_radix_lsdf},
                              {"msdf", &plim_sort_node_indices_radix_msdf}};
 
