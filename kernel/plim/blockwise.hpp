@@ -70,15 +70,16 @@ inline Block this_thread_block(const plim_plan &p) {
   return block_partition(p.n[0], row_length(p), p.m, omp_get_num_threads(), omp_get_thread_num());
 }
 
-// Nodes whose keys lie in lower..upper, in ascending key order: the start
-// is the first position whose key is not below lower (or the last one).
+// A walk that fetches nothing ahead.
 struct NoLookahead {
   PLIM_INLINE void operator()(int64_t) const {}
 };
 
-// ahead(j) is told the nodes kPrefetchAhead positions further on, a group
-// at a time (node_loop.hpp), so that their data can be fetched before it is
-// needed.
+// fn(j) for the nodes whose keys lie in lower..upper, in ascending key
+// order: the walk starts at the first position whose key is not below lower
+// (or at the last one). ahead(j) is told the nodes kPrefetchAhead positions
+// further on, a group at a time (node_loop.hpp), so that their data can be
+// fetched before it is needed.
 template <class Fn, class Ahead = NoLookahead>
 PLIM_INLINE void for_each_node_in_keys(const node_index_pair *ni, int64_t M, int64_t lower,
                                        int64_t upper, Fn &&fn, Ahead &&ahead = Ahead{}) {
@@ -93,7 +94,8 @@ PLIM_INLINE void for_each_node_in_keys(const node_index_pair *ni, int64_t M, int
       else
         hi = mid;
     }
-    pos = (ni[lo].key < lower && lo != M - 1) ? lo + 1 : lo;
+    // The search ends with hi = lo + 1 <= M - 1.
+    pos = ni[lo].key < lower ? lo + 1 : lo;
   }
   for (; pos < M && lower <= ni[pos].key && ni[pos].key <= upper; ++pos) {
     for_prefetch_group(pos, M, [&](int64_t k) PLIM_INLINE_LAMBDA { ahead(ni[k].node); });
@@ -132,7 +134,7 @@ void spread_blockwise(plim_plan &p, const Source &src) {
 // (2m+2)^(d-1) entries, each inside one row of the first dimension: one
 // index test per run decides whether the run is this thread's.
 inline void spread_full_table_blockwise(plim_plan &p) {
-  const int64_t M = p.node_count, L = full_table_length(p), W = 2 * p.m + 2;
+  const int64_t M = p.node_count, L = core::full_length(p.d, p.m), W = 2 * p.m + 2;
   const int64_t B = L / W;
   fftw_complex *g = p.g;
   const fftw_complex *f = p.f;

@@ -6,8 +6,6 @@
 //
 // Every output value is summed by one thread in a fixed order, so the
 // results do not depend on the thread count.
-#include "plim/direct.hpp"
-
 #include <complex>
 #include <cstring>
 
@@ -37,8 +35,7 @@ void clear(fftw_complex *v, std::int64_t count) {
   if (count > 0) std::memset(v, 0, sizeof(fftw_complex) * static_cast<std::size_t>(count));
 }
 
-}  // namespace
-
+// f_j += sum over the coefficients, in parallel over the nodes.
 void trafo_direct_sum(plim_plan &p) {
   const std::int64_t M = p.node_count, count = p.coefficient_count, d = p.d;
   const std::int64_t *N = p.N;
@@ -105,6 +102,7 @@ void trafo_direct_sum(plim_plan &p) {
   }
 }
 
+// f_hat_k += sum over the nodes, in parallel over the coefficients.
 void adjoint_direct_sum(plim_plan &p) {
   const std::int64_t M = p.node_count, count = p.coefficient_count, d = p.d;
   const std::int64_t *N = p.N;
@@ -159,6 +157,8 @@ void adjoint_direct_sum(plim_plan &p) {
     }
   }
 }
+
+}  // namespace
 
 void trafo_direct(plim_plan &p) {
   if (!arrays_present(p)) return;

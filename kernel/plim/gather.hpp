@@ -4,8 +4,9 @@
 // node order or the thread count.
 //
 // A sum in a fixed order is one chain of dependent additions, as long as
-// the window; the nodes therefore go to the kernel in batches of four, each
-// with its own chain, so that the additions of different nodes overlap. A
+// the window; the nodes therefore go to the kernel in batches (four, eight
+// for the 256-bit kernel), each node with its own chain, so that the
+// additions of different nodes overlap. A
 // batch holds nodes whose windows either all wrap round the end of the last
 // dimension (read through column lists) or all do not (read as contiguous
 // runs).
@@ -178,7 +179,7 @@ void gather(plim_plan &p, const Source &src) {
 
 // B from the full table: (2m+2)^d products and grid indices per node.
 inline void gather_full_table(plim_plan &p) {
-  const int64_t M = p.node_count, L = full_table_length(p);
+  const int64_t M = p.node_count, L = core::full_length(p.d, p.m);
   const fftw_complex *g = p.g;
   fftw_complex *f = p.f;
   const double *psi = p.psi;

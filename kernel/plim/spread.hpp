@@ -101,7 +101,7 @@ void spread_atomic(plim_plan &p, const Source &src) {
 
 // Atomic B^T from the full table.
 inline void spread_full_table_atomic(plim_plan &p) {
-  const int64_t M = p.node_count, L = full_table_length(p);
+  const int64_t M = p.node_count, L = core::full_length(p.d, p.m);
   fftw_complex *g = p.g;
   const fftw_complex *f = p.f;
   const NodeOrder order = node_order(p);
