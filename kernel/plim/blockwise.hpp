@@ -75,29 +75,38 @@ struct NoLookahead {
   PLIM_INLINE void operator()(int64_t) const {}
 };
 
-// fn(j) for the nodes whose keys lie in lower..upper, in ascending key
-// order: the walk starts at the first position whose key is not below lower
-// (or at the last one). ahead(j) is told the nodes kPrefetchAhead positions
-// further on, a group at a time (node_loop.hpp), so that their data can be
-// fetched before it is needed.
-template <class Fn, class Ahead = NoLookahead>
-PLIM_INLINE void for_each_node_in_keys(const node_index_pair *ni, int64_t M, int64_t lower,
-                                       int64_t upper, Fn &&fn, Ahead &&ahead = Ahead{}) {
-  if (M <= 0 || lower < 0) return;
-  int64_t pos = 0;
-  if (M > 1) {
-    int64_t lo = 0, hi = M - 1;
-    while (hi - lo > 1) {
-      const int64_t mid = (lo + hi) / 2;
-      if (ni[mid].key < lower)
-        lo = mid;
+// The positions i0 .. i1-1 of the nodes whose keys lie in lower..upper
+// (false for an absent range, lower < 0): i0 is the first position whose key
+// is not below lower, i1 the first whose key is above upper.
+inline bool key_positions(const node_index_pair *ni, int64_t M, int64_t lower, int64_t upper,
+                          int64_t &i0, int64_t &i1) {
+  if (M <= 0 || lower < 0) return false;
+  const auto first_above = [&](auto below) {
+    int64_t lo = 0, hi = M;  // the answer lies in lo .. hi
+    while (lo < hi) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      if (below(ni[mid].key))
+        lo = mid + 1;
       else
         hi = mid;
     }
-    // The search ends with hi = lo + 1 <= M - 1.
-    pos = ni[lo].key < lower ? lo + 1 : lo;
-  }
-  for (; pos < M && lower <= ni[pos].key && ni[pos].key <= upper; ++pos) {
+    return lo;
+  };
+  i0 = first_above([&](int64_t key) { return key < lower; });
+  i1 = first_above([&](int64_t key) { return key <= upper; });
+  return i0 < i1;
+}
+
+// fn(j) for the nodes whose keys lie in lower..upper, in ascending key
+// order. ahead(j) is told the nodes kPrefetchAhead positions further on, a
+// group at a time (node_loop.hpp), so that their data can be fetched before
+// it is needed.
+template <class Fn, class Ahead = NoLookahead>
+PLIM_INLINE void for_each_node_in_keys(const node_index_pair *ni, int64_t M, int64_t lower,
+                                       int64_t upper, Fn &&fn, Ahead &&ahead = Ahead{}) {
+  int64_t i0, i1;
+  if (!key_positions(ni, M, lower, upper, i0, i1)) return;
+  for (int64_t pos = i0; pos < i1; ++pos) {
     for_prefetch_group(pos, M, [&](int64_t k) PLIM_INLINE_LAMBDA { ahead(ni[k].node); });
     fn(ni[pos].node);
   }

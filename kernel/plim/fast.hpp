@@ -17,6 +17,7 @@
 #include "plim/deconvolve.hpp"
 #include "plim/dispatch.hpp"
 #include "plim/gather.hpp"
+#include "plim/node_loops.hpp"
 #include "plim/spread.hpp"
 #include "plim/window_source.hpp"
 
@@ -40,11 +41,27 @@ inline void with_source(const plim_plan &p, std::uint32_t strategy, Fn &&fn) {
     fn(EvalSource(p));  // PRE_FG_PSI, FG_PSI and the evaluated window
 }
 
+// The node kernels' job for a plan of one to three dimensions with
+// m = 2 .. 8, false otherwise; the polynomials of an evaluated window go
+// into poly (on the calling thread's stack: 13 kB per dimension).
+template <int D>
+bool fast_job(const plim_plan &p, std::uint32_t strategy, WindowPoly *poly, NodeJob &job) {
+  if constexpr (D >= 1 && D <= 3)
+    return node_job<D>(p, strategy, poly, job);
+  else
+    return false;
+}
+
 template <int D>
 void convolve(plim_plan &p) {
   const std::uint32_t strategy = core::window_strategy(p.flags);
   if (strategy == PRE_FULL_PSI) return gather_full_table(p);
   sort_if_needed(p, strategy);
+  if constexpr (D >= 1 && D <= 3) {
+    WindowPoly poly[D];
+    NodeJob job;
+    if (fast_job<D>(p, strategy, poly, job)) return gather_nodes<D>(p, job);
+  }
   with_source<D>(p, strategy, [&](const auto &src) { gather<D>(p, src); });
 }
 
@@ -62,6 +79,12 @@ void spread(plim_plan &p) {
   if (strategy == PRE_FULL_PSI)
     return blockwise ? spread_full_table_blockwise(p) : spread_full_table_atomic(p);
   sort_if_needed(p, strategy);
+  if constexpr (D >= 1 && D <= 3) {
+    WindowPoly poly[D];
+    NodeJob job;
+    if (fast_job<D>(p, strategy, poly, job))
+      return blockwise ? spread_nodes_blockwise<D>(p, job) : spread_nodes_atomic<D>(p, job);
+  }
   with_source<D>(p, strategy, [&](const auto &src) {
     if constexpr (D > 0) {
       if (blockwise) return spread_blockwise<D>(p, src);

@@ -20,24 +20,20 @@ PLIM_INLINE void double_last(const NodeWindow<D> &nw, double *doubled) {
   for (int64_t l = 0; l < nw.width; ++l) doubled[2 * l] = doubled[2 * l + 1] = w[l];
 }
 
-// Per-thread state of a spreading loop: scratch, the node window, and a
-// buffer for the rows of one node when they fit (one to three dimensions,
-// m <= 8), so that the kernel runs once per node; otherwise it runs once per
-// row as the traversal reaches it.
+// Per-thread state of a spreading loop in its general form (any dimension,
+// any cut-off, any window source; the common plans take the node kernels,
+// node_loops.hpp): scratch, the node window, and the row kernel, run once
+// per row as the traversal reaches it.
 template <int D, bool Atomic>
 struct Spreader {
-  static constexpr int64_t kRows = D > 0 ? fixed_rows_of(D) : 1;
   Scratch scratch;
   NodeWindow<D> nw;
   SpreadKernel kernel;
-  bool buffered;
-  GatherRow rows[kRows];
 
   explicit Spreader(const plim_plan &p)
       : scratch(p.d, 2 * p.m + 2),
         nw(make_window<D>(p, &scratch)),
-        kernel(nw.d > 1 ? spread_kernel<Atomic, true>(p.m) : spread_kernel<Atomic, false>(p.m)),
-        buffered(D > 0 && 2 * p.m + 2 <= kMaxFixedWidth) {}
+        kernel(nw.d > 1 ? spread_kernel<Atomic, true>(p.m) : spread_kernel<Atomic, false>(p.m)) {}
 
   // The spreading of node j, its rows of the first dimension clipped to
   // lo..hi.
@@ -52,18 +48,10 @@ struct Spreader {
         scratch.doubled()};
     const Pair f{p.f[j][0], p.f[j][1]};
     double *g = p.g[0];
-    if (buffered) {
-      int64_t count = 0;
-      for_each_row(nw, lo, hi, [&](int64_t base, double P) PLIM_INLINE_LAMBDA {
-        rows[count++] = {2 * base, P};
-      });
-      kernel(g, rows, count, last, f);
-    } else {
-      for_each_row(nw, lo, hi, [&](int64_t base, double P) PLIM_INLINE_LAMBDA {
-        const GatherRow row{2 * base, P};
-        kernel(g, &row, 1, last, f);
-      });
-    }
+    for_each_row(nw, lo, hi, [&](int64_t base, double P) PLIM_INLINE_LAMBDA {
+      const GatherRow row{2 * base, P};
+      kernel(g, &row, 1, last, f);
+    });
   }
 };
 
