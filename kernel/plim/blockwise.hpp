@@ -15,6 +15,7 @@
 #include "plim.h"
 #include "plim/node_loop.hpp"
 #include "plim/spread.hpp"
+#include "plim/teams.hpp"
 
 namespace plim::fast {
 
@@ -125,7 +126,7 @@ template <int D, class Source>
 void spread_blockwise(plim_plan &p, const Source &src) {
   const int64_t M = p.node_count;
   const node_index_pair *ni = p.node_indices;
-#pragma omp parallel
+#pragma omp parallel num_threads(core::team_for_points(p))
   {
     const Block bl = this_thread_block(p);
     Spreader<D, false> spreader(p);
@@ -148,7 +149,7 @@ inline void spread_full_table_blockwise(plim_plan &p) {
   fftw_complex *g = p.g;
   const fftw_complex *f = p.f;
   const node_index_pair *ni = p.node_indices;
-#pragma omp parallel
+#pragma omp parallel num_threads(core::team_for_points(p))
   {
     const Block bl = this_thread_block(p);
     const int64_t rest = row_length(p);

@@ -11,6 +11,7 @@
 
 #include "plim/core.hpp"
 #include "plim/small_buffer.hpp"
+#include "plim/teams.hpp"
 #include "plim/window.hpp"
 
 namespace plim::core {
@@ -42,6 +43,7 @@ void trafo_direct_sum(plim_plan &p) {
   const double *x = p.x;
   const fftw_complex *f_hat = p.f_hat;
   fftw_complex *f = p.f;
+  const int team = team_for(count_product(non_negative(M), non_negative(count)), kTermsPerThread);
 
   if (d < 1) {
     // No dimension: the one coefficient has phase 0.
@@ -54,7 +56,8 @@ void trafo_direct_sum(plim_plan &p) {
 
   if (d == 1) {
     const std::int64_t half = N[0] / 2;
-#pragma omp parallel for schedule(static) default(none) shared(M, count, half, x, f_hat, f)
+#pragma omp parallel for schedule(static) default(none) shared(M, count, half, x, f_hat, f) \
+    num_threads(team)
     for (std::int64_t j = 0; j < M; ++j) {
       double re = f[j][0], im = f[j][1];
       const double xj = x[j];
@@ -69,7 +72,7 @@ void trafo_direct_sum(plim_plan &p) {
   // The phase sum_t k_t 2 pi x_t is kept as prefix sums P_t over the
   // dimensions; an odometer step changes the frequencies from some
   // dimension t on, and only P_{t+1} .. P_d are formed again.
-#pragma omp parallel default(none) shared(M, count, d, N, x, f_hat, f)
+#pragma omp parallel default(none) shared(M, count, d, N, x, f_hat, f) num_threads(team)
   {
     SmallBuffer<std::int64_t, kStackDims> k(d);
     SmallBuffer<double, kStackDims> s(d);
@@ -109,6 +112,7 @@ void adjoint_direct_sum(plim_plan &p) {
   const double *x = p.x;
   const fftw_complex *f = p.f;
   fftw_complex *f_hat = p.f_hat;
+  const int team = team_for(count_product(non_negative(M), non_negative(count)), kTermsPerThread);
 
   if (d < 1) {
     double re = f_hat[0][0], im = f_hat[0][1];
@@ -123,7 +127,8 @@ void adjoint_direct_sum(plim_plan &p) {
 
   if (d == 1) {
     const std::int64_t half = N[0] / 2;
-#pragma omp parallel for schedule(static) default(none) shared(M, count, half, x, f_hat, f)
+#pragma omp parallel for schedule(static) default(none) shared(M, count, half, x, f_hat, f) \
+    num_threads(team)
     for (std::int64_t q = 0; q < count; ++q) {
       double re = f_hat[q][0], im = f_hat[q][1];
       const double k = static_cast<double>(q - half);
@@ -134,7 +139,7 @@ void adjoint_direct_sum(plim_plan &p) {
     return;
   }
 
-#pragma omp parallel default(none) shared(M, count, d, N, x, f_hat, f)
+#pragma omp parallel default(none) shared(M, count, d, N, x, f_hat, f) num_threads(team)
   {
     SmallBuffer<double, kStackDims> k(d);
 #pragma omp for schedule(static)

@@ -99,7 +99,7 @@ inline void clear(fftw_complex *a, int64_t count) {
 
 // Each thread clears its static block.
 inline void clear_parallel(fftw_complex *a, int64_t count) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(team_for(count, core::kElementsPerThread))
   for (int64_t i = 0; i < count; ++i) a[i][0] = a[i][1] = 0.0;
 }
 

@@ -32,6 +32,14 @@ void fft_threads_init() {
 
 int fft_planner_threads() { return static_cast<int>(num_threads()); }
 
+int fft_planner_threads(std::int64_t grid_points) {
+  // An FFT of 2^15 points takes some tens of microseconds: a thread's share.
+  constexpr std::int64_t kPointsPerThread = std::int64_t{1} << 15;
+  const int threads = fft_planner_threads();
+  const int sized = team_for(grid_points, kPointsPerThread);
+  return sized < threads ? sized : threads;
+}
+
 namespace {
 
 // Called inside the critical section: the plan, or once more with

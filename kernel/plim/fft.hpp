@@ -23,6 +23,9 @@ constexpr unsigned fft_retry_flags(unsigned flags) {
 // parallel region. Asked outside the critical section, since asking opens
 // a parallel region.
 int fft_planner_threads();
+// The same for the FFTs of a grid of grid_points points, sized by their
+// work as the core's regions are (team_for): one thread for a small grid.
+int fft_planner_threads(std::int64_t grid_points);
 
 // The forward (sign -1, a to b) and backward (sign +1, b to a) complex DFTs
 // of a d-dimensional row-major grid of lengths n, made in one entry of the

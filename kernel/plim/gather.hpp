@@ -13,6 +13,7 @@
 #include "plim.h"
 #include "plim/kernel_choice.hpp"
 #include "plim/node_loop.hpp"
+#include "plim/teams.hpp"
 
 namespace plim::fast {
 
@@ -34,7 +35,7 @@ void gather(plim_plan &p, const Source &src) {
   fftw_complex *f = p.f;
   const NodeOrder order = node_order(p);
   const GatherKernel kernel[2] = {gather_kernel<false>(p.m), gather_kernel<true>(p.m)};
-#pragma omp parallel
+#pragma omp parallel num_threads(core::team_for_points(p))
   {
     Scratch scratch(p.d, width);
     NodeWindow<D> nw = make_window<D>(p, &scratch);
@@ -69,7 +70,7 @@ inline void gather_full_table(plim_plan &p) {
   const double *psi = p.psi;
   const int64_t *index = p.psi_grid_index;
   const NodeOrder order = node_order(p);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(core::team_for_points(p))
   for (int64_t i = 0; i < M; ++i) {
     const int64_t j = order(i);
     const double *v = psi + j * L;

@@ -14,19 +14,11 @@
 #include "plim/blockwise.hpp"
 #include "plim/core.hpp"
 #include "plim/node_kernels_table.hpp"
+#include "plim/teams.hpp"
 #include "plim/window_poly.hpp"
 #include "util/util.hpp"
 
 namespace plim::fast {
-
-// Window points a thread should have at least: below this a region runs on
-// fewer threads (one for a plan of a few thousand nodes).
-constexpr int64_t kPointsPerThread = int64_t{1} << 15;
-
-// The window points of a call, M (2m+2)^d.
-inline int64_t window_points(const plim_plan &p) {
-  return core::count_product(core::non_negative(p.node_count), core::full_length(p.d, p.m));
-}
 
 // The job of plan p for the node kernels, or false where they do not serve
 // it (another dimension or width); poly[t] receives the fitted window where
@@ -83,7 +75,7 @@ inline void static_share(int64_t M, int64_t t, int64_t T, int64_t &i0, int64_t &
 template <class Fn>
 void for_shares(const plim_plan &p, Fn &&fn) {
   const int64_t M = p.node_count;
-#pragma omp parallel num_threads(team_for(window_points(p), kPointsPerThread))
+#pragma omp parallel num_threads(core::team_for_points(p))
   {
     int64_t i0, i1;
     static_share(M, omp_get_thread_num(), omp_get_num_threads(), i0, i1);
@@ -97,8 +89,14 @@ void gather_nodes(const plim_plan &p, const NodeJob &job) {
   for_shares(p, [&](int64_t i0, int64_t i1) { fn(job, i0, i1); });
 }
 
+// On a team of one thread the atomic additions are plain ones: the same
+// additions in the same order, without the locked instructions.
 template <int D>
 void spread_nodes_atomic(const plim_plan &p, const NodeJob &job) {
+  if (core::team_for_points(p) == 1) {
+    const SpreadFn plain = node_kernels().spread[D - 1][p.m - kMinFixedM];
+    return plain(job, 0, p.node_count, 0, p.n[0] - 1);
+  }
   const AtomicSpreadFn fn = node_kernels().spread_atomic[D - 1];
   for_shares(p, [&](int64_t i0, int64_t i1) { fn(job, i0, i1); });
 }
@@ -109,7 +107,7 @@ void spread_nodes_blockwise(const plim_plan &p, const NodeJob &job) {
   const SpreadFn fn = node_kernels().spread[D - 1][p.m - kMinFixedM];
   const int64_t M = p.node_count;
   const node_index_pair *ni = p.node_indices;
-#pragma omp parallel num_threads(team_for(window_points(p), kPointsPerThread))
+#pragma omp parallel num_threads(core::team_for_points(p))
   {
     const Block bl = this_thread_block(p);
     const int64_t ranges[2][2] = {{bl.a_lower, bl.a_upper}, {bl.b_lower, bl.b_upper}};

@@ -10,6 +10,7 @@
 #include "plim.h"
 #include "plim/kernel_choice.hpp"
 #include "plim/node_loop.hpp"
+#include "plim/teams.hpp"
 
 namespace plim::fast {
 
@@ -68,7 +69,7 @@ template <int D, class Source>
 void spread_atomic(plim_plan &p, const Source &src) {
   const int64_t M = p.node_count;
   const NodeOrder order = node_order(p);
-#pragma omp parallel
+#pragma omp parallel num_threads(core::team_for_points(p))
   {
     Spreader<D, true> spreader(p);
 #pragma omp for schedule(static)
@@ -93,7 +94,7 @@ inline void spread_full_table_atomic(plim_plan &p) {
   fftw_complex *g = p.g;
   const fftw_complex *f = p.f;
   const NodeOrder order = node_order(p);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(core::team_for_points(p))
   for (int64_t i = 0; i < M; ++i) {
     const int64_t j = order(i);
     spread_table_run<true>(g, p.psi + j * L, p.psi_grid_index + j * L, L, f[j][0], f[j][1]);

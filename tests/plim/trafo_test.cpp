@@ -197,24 +197,4 @@ TEST(FastTransform, AllocatesOnlyTheSortScratch) {
   }
 }
 
-// A window too large for the threads' stack buffers (here m = 70 in one
-// dimension) takes one heap block per thread and region, and still gives
-// the right result (as accurate as the unnormalised window allows there).
-TEST(FastTransform, LargeWindowsUseTheHeapOncePerThread) {
-  Plan plan({256}, 8, {512}, 70, kPlain);
-  plan.random(5);
-  const std::vector<cplx> f = plan.f();
-  plimtest::Threads team(3);
-  plimtest::AllocCounter counter;
-  const std::vector<cplx> fast = plan.trafo();
-  EXPECT_EQ(counter.allocations(), 3);
-  EXPECT_EQ(counter.frees(), 3);
-  EXPECT_LT(rel_error(fast, plan.trafo_direct()), 1e-5);
-  plan.set_f(f);
-  counter.reset();
-  const std::vector<cplx> fast_adj = plan.adjoint();
-  EXPECT_EQ(counter.allocations(), 3);
-  EXPECT_LT(rel_error(fast_adj, plan.adjoint_direct()), 1e-5);
-}
-
 }  // namespace

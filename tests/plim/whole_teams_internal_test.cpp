@@ -1,7 +1,8 @@
-// The blockwise adjoint on teams of several threads: against the atomic
-// one for several team sizes, its exact repetition, and the cases at the
-// edges of the thread blocks. Teams are not sized by the work here, so that
-// these small plans run on the teams they ask for.
+// Small plans on teams of several threads: the blockwise adjoint against
+// the atomic one for several team sizes, its exact repetition, the cases at
+// the edges of the thread blocks, and the scratch of large windows once per
+// thread. Teams are not sized by the work here, so that these plans run on
+// the teams they ask for.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +19,7 @@ using plimtest::rel_error;
 using plimtest::Threads;
 
 constexpr unsigned kSorted = plimtest::kOwned | FFT_OUT_OF_PLACE | SORT_NODES | PRE_PHI_HUT;
+constexpr unsigned kPlain = plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PHI_HUT | PRE_PSI;
 
 // Whole teams for the plans of a test.
 class WholeTeams {
@@ -119,5 +121,26 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockEdge{"NoNodes", 8, 16, 2, 4, {}},
                       BlockEdge{"OneNode", 8, 16, 2, 4, {0.07}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A window too large for the threads' stack buffers (here m = 70 in one
+// dimension) takes one heap block per thread and region, and still gives
+// the right result (as accurate as the unnormalised window allows there).
+TEST(FastTransform, LargeWindowsUseTheHeapOncePerThread) {
+  WholeTeams whole;
+  Plan plan({256}, 8, {512}, 70, kPlain);
+  plan.random(5);
+  const std::vector<cplx> f = plan.f();
+  plimtest::Threads team(3);
+  plimtest::AllocCounter counter;
+  const std::vector<cplx> fast = plan.trafo();
+  EXPECT_EQ(counter.allocations(), 3);
+  EXPECT_EQ(counter.frees(), 3);
+  EXPECT_LT(rel_error(fast, plan.trafo_direct()), 1e-5);
+  plan.set_f(f);
+  counter.reset();
+  const std::vector<cplx> fast_adj = plan.adjoint();
+  EXPECT_EQ(counter.allocations(), 3);
+  EXPECT_LT(rel_error(fast_adj, plan.adjoint_direct()), 1e-5);
+}
 
 }  // namespace
