@@ -329,18 +329,20 @@ void gather_range(const NodeJob &job, int64_t p0, int64_t p1) {
 
 // --------------------------------------------------------------- spreading
 
-// Adds the scaled row c (kRegs registers) into the row at complex offset
-// base from grid point start, wrapping round the end of the dimension.
+// Adds fw s (fw: kRegs registers, s: one value in every lane) into the row
+// at complex offset base from grid point start, wrapping round the end of
+// the dimension.
 template <int W>
-inline void add_row(double *g, int64_t base, int64_t start, int64_t n, const V *c) {
+PLIM_KERNEL_INLINE void add_row(double *g, int64_t base, int64_t start, int64_t n, const V *fw,
+                                V s) {
   if (start + W <= n) {
     double *row = g + 2 * (base + start);
     for (int k = 0; k < LastDim<W>::kRegs; ++k)
-      store_row_part<W>(row, k, Isa::add(load_row_part<W>(row, k), c[k]));
+      store_row_part<W>(row, k, Isa::fma(fw[k], s, load_row_part<W>(row, k)));
     return;
   }
   alignas(64) double tmp[LastDim<W>::kRegs * L];
-  for (int k = 0; k < LastDim<W>::kRegs; ++k) Isa::store(tmp + k * L, c[k]);
+  for (int k = 0; k < LastDim<W>::kRegs; ++k) Isa::store(tmp + k * L, Isa::mul(fw[k], s));
   const int64_t first = n - start;
   double *a = g + 2 * (base + start), *b = g + 2 * base;
   for (int64_t i = 0; i < 2 * first; ++i) a[i] += tmp[i];
@@ -361,7 +363,7 @@ inline void spread_node(const NodeJob &job, const Window<D> &win, int64_t j, int
   if constexpr (D == 1) {
     const int64_t s = win.start[0];
     if (s >= lo && s + W - 1 <= hi && s + W <= n[0]) {
-      add_row<W>(g, 0, s, n[0], fw);
+      add_row<W>(g, 0, s, n[0], fw, Isa::set1(1.0));
       return;
     }
     // A window at the edge of the thread's rows, or round the grid's end:
@@ -379,10 +381,7 @@ inline void spread_node(const NodeJob &job, const Window<D> &win, int64_t j, int
     const double *w0 = win.values[0];
     for (int i0 = 0; i0 < W; ++i0) {
       if (rows[i0] < lo || rows[i0] > hi) continue;
-      const V s = Isa::set1(w0[i0]);
-      V c[kRegs];
-      for (int k = 0; k < kRegs; ++k) c[k] = Isa::mul(fw[k], s);
-      add_row<W>(g, rows[i0] * n[1], win.start[1], n[1], c);
+      add_row<W>(g, rows[i0] * n[1], win.start[1], n[1], fw, Isa::set1(w0[i0]));
     }
   } else {
     int64_t rows0[W], rows1[W];
@@ -391,12 +390,9 @@ inline void spread_node(const NodeJob &job, const Window<D> &win, int64_t j, int
     const double *w0 = win.values[0], *w1 = win.values[1];
     for (int i0 = 0; i0 < W; ++i0) {
       if (rows0[i0] < lo || rows0[i0] > hi) continue;
-      for (int i1 = 0; i1 < W; ++i1) {
-        const V s = Isa::set1(w0[i0] * w1[i1]);
-        V c[kRegs];
-        for (int k = 0; k < kRegs; ++k) c[k] = Isa::mul(fw[k], s);
-        add_row<W>(g, (rows0[i0] * n[1] + rows1[i1]) * n[2], win.start[2], n[2], c);
-      }
+      for (int i1 = 0; i1 < W; ++i1)
+        add_row<W>(g, (rows0[i0] * n[1] + rows1[i1]) * n[2], win.start[2], n[2], fw,
+                   Isa::set1(w0[i0] * w1[i1]));
     }
   }
 }
