@@ -1,9 +1,9 @@
 // Speed of the core plan's fast transform and adjoint, with uniform random
 // nodes and default flags unless the name says otherwise ("sorted": a 1-d
-// plan with SORT_NODES and OMP_BLOCKWISE_ADJOINT; "full": PRE_FULL_PSI).
-// "setup" is plim_init_guru and plim_precompute_one_psi of a fresh plan. Each figure is
-// set beside the bare FFT of the same oversampled grid, timed in the same
-// run. Counters:
+// plan with SORT_NODES and OMP_BLOCKWISE_ADJOINT; "full": PRE_FULL_PSI;
+// "evaluated": no window table). "setup" is plim_init_guru and
+// plim_precompute_one_psi of a fresh plan. Each figure is set beside the
+// bare FFT of the same oversampled grid, timed in the same run. Counters:
 //   ns_per_node     time per call / M
 //   updates_per_s   window-point updates per second and thread,
 //                   M (2m+2)^d / time / threads
@@ -175,7 +175,9 @@ void register_all() {
       {"2d_N512_m6", {512, 512}, 1000000, 6, PRE_PSI},
       {"2d_N512_m7", {512, 512}, 1000000, 7, PRE_PSI},
       {"2d_N512_m6_full", {512, 512}, 1000000, 6, PRE_FULL_PSI},
+      {"2d_N512_m6_evaluated", {512, 512}, 1000000, 6, 0},
       {"3d_N64_m6", {64, 64, 64}, 1000000, 6, PRE_PSI},
+      {"3d_N64_m6_evaluated", {64, 64, 64}, 1000000, 6, 0},
   };
   const std::pair<Op, const char *> ops[] = {{Op::fft, "fft"},
                                              {Op::trafo, "trafo"},

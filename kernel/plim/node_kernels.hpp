@@ -184,7 +184,8 @@ PLIM_KERNEL_INLINE void prefetch_node(const NodeJob &job, int64_t pos, int W) {
 // Prefetches issued back to back let the page walks of several nodes
 // overlap (the nodes' rows and samples lie at random on pages the TLB does
 // not hold). In one dimension without sorting, where the grid itself is
-// read at random, the grid windows are fetched half as far ahead.
+// read at random, the grid windows are fetched half as far ahead. (Write:
+// the gather, which writes the samples and reads the grid.)
 constexpr int64_t kAhead = 32;
 // Nodes go through the kernels in batches of kBatch: the windows of a batch
 // first (its table rows and coordinates read together, their cache and TLB
@@ -200,8 +201,14 @@ PLIM_KERNEL_INLINE void prefetch_ahead(const NodeJob &job, int64_t pos, int64_t 
     const int64_t stop = pos + kAhead / 2 + kBatch < end ? pos + kAhead / 2 + kBatch : end;
     for (int64_t j = pos + kAhead / 2; j < stop; ++j) {
       const int64_t s = grid_position(first_point(job.x[j], job.n[0], job.m), job.n[0]);
+      // The spreading writes the window: its lines arrive owned.
       const char *a = reinterpret_cast<const char *>(job.g + 2 * s);
-      for (int64_t o = 0; o < 16 * W; o += 64) __builtin_prefetch(a + o, Write ? 1 : 0);
+      for (int64_t o = 0; o < 16 * W; o += 64) {
+        if (Write)
+          __builtin_prefetch(a + o);
+        else
+          prefetch_write(a + o);
+      }
     }
   }
 }

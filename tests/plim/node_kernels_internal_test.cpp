@@ -2,9 +2,10 @@
 // baseline always) against the direct sums, for one to three dimensions,
 // m = 2 .. 8, every source of window values (table, interpolated table,
 // formula and polynomial), sorted or not, blockwise or atomic spreading,
-// on teams of 1, 2, 3 and 8 threads; the blockwise adjoint repeats bit for
-// bit on a fixed team; and the window's polynomial against the window
-// formula in long double.
+// on teams of 1, 2, 3 and 8 threads; the general path of four dimensions on
+// the same teams; the blockwise adjoint repeats bit for bit on a fixed
+// team; and the window's polynomial against the window formula in long
+// double.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,6 +86,36 @@ TEST_F(NodeKernels, EverySetAgainstTheDirectSums) {
             EXPECT_LT(rel_error(fast_adj, exact_adj), tol) << what;
           }
         }
+      }
+    }
+  }
+}
+
+// Four dimensions take the general path (every strategy, the full table up
+// to m = 4), on teams of 1, 2, 3 and 8 threads.
+TEST_F(NodeKernels, GeneralPathOnTeamsAgainstTheDirectSums) {
+  const std::vector<int> N = {8, 8, 8, 10};
+  for (int m = 2; m <= 7; ++m) {
+    for (const auto &s : plimtest::strategies()) {
+      if (s.bit == PRE_FULL_PSI && m > 4) continue;
+      for (int threads : {1, 2, 3, 8}) {
+        plimtest::Threads team(threads);
+        Plan plan(N, 12, m,
+                  plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PHI_HUT | SORT_NODES |
+                      OMP_BLOCKWISE_ADJOINT | s.bit);
+        plan.random(11 * m + threads);
+        const std::vector<cplx> f = plan.f();
+        const std::vector<cplx> fast = plan.trafo();
+        const std::vector<cplx> exact = plan.trafo_direct();
+        plan.set_f(f);
+        const std::vector<cplx> fast_adj = plan.adjoint();
+        const std::vector<cplx> exact_adj = plan.adjoint_direct();
+        const double tol =
+            s.bit == PRE_LIN_PSI ? std::max(window_error(m, 4), 5e-8) : window_error(m, 4);
+        const std::string what =
+            "m=" + std::to_string(m) + " " + s.name + " threads=" + std::to_string(threads);
+        EXPECT_LT(rel_error(fast, exact), tol) << what;
+        EXPECT_LT(rel_error(fast_adj, exact_adj), tol) << what;
       }
     }
   }
