@@ -339,21 +339,31 @@ typedef struct plan_header_double {
 /*                 nodes), filled and interpolated.                         */
 /*   no bit        the window is evaluated at every point.                  */
 /* Under SORT_NODES the last three sort the nodes afresh in every call.     */
+/* Where the window is evaluated (or PRE_PSI filled) for enough points, at  */
+/* m = 2 .. 8, it comes from a piecewise polynomial fitted to it, within a  */
+/* few units of rounding of the window formula.                             */
 /*                                                                          */
 /* The fast path runs when, in every dimension, N_t is even, n_t > N_t,     */
 /* 0 <= m < N_t and 2m+2 < n_t, and both FFT plans exist. Otherwise every   */
 /* transform and adjoint computes the exact direct sums (N_0...N_{d-1} M    */
 /* terms): the sizes plim_check reports give exact, slow results.           */
 /*                                                                          */
-/* Repeatability: the transform gives the same bits for any node order and  */
-/* team size. The adjoint with OMP_BLOCKWISE_ADJOINT (and SORT_NODES) gives */
-/* each thread its own block of grid rows and repeats bit for bit for a     */
-/* given team size; without it, threads add into shared grid points         */
-/* atomically, in an order that varies from run to run, so the last bits    */
-/* may differ between two runs of the same plan.                            */
+/* Repeatability: one plan run twice with the same thread count on the same */
+/* machine gives the same bits, but for the atomic adjoint (below). The     */
+/* transform gives the same bits for any node order and thread count. The   */
+/* adjoint with OMP_BLOCKWISE_ADJOINT (and SORT_NODES) gives each thread    */
+/* its own block of grid rows and repeats bit for bit for a given thread    */
+/* count; without it, threads add into shared grid points atomically, in an */
+/* order that varies from run to run, so the last bits may differ between   */
+/* two runs of the same plan. The gather and the spreading of one to three  */
+/* dimensions with m = 2 .. 8 run on the widest registers the processor has */
+/* (AVX-512, AVX2 with fused multiply-add, or the SSE2 baseline), chosen at */
+/* run time: processors of different kinds round differently.               */
 /*                                                                          */
-/* Threads: every parallel region runs on the OpenMP runtime's default team */
-/* (OMP_NUM_THREADS), the FFTs on the team size found at set-up.            */
+/* Threads: every parallel region runs on up to the OpenMP runtime's        */
+/* default team (OMP_NUM_THREADS), on fewer threads where the call has      */
+/* little work (a plan of a few thousand nodes runs on one), and the FFTs   */
+/* on up to one thread per 2^15 grid points.                                */
 /* ------------------------------------------------------------------------ */
 
 /* Core flag word. */
