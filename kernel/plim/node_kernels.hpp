@@ -36,6 +36,7 @@ constexpr int L = Isa::L;
 // of effects and would be dropped; and the row helpers must melt into the
 // node loops.
 #define PLIM_KERNEL_INLINE inline __attribute__((always_inline))
+#define PLIM_KERNEL_LAMBDA __attribute__((always_inline))
 
 // ---------------------------------------------------------------- window
 
@@ -222,6 +223,7 @@ struct LastDim {
   static constexpr int kRegs = (2 * W + L - 1) / L;
   static constexpr int kTail = 2 * W - (kRegs - 1) * L;  // lanes of the last register
   V wd[kRegs];
+  LastDim() = default;
   explicit LastDim(const double *w) {
     V wv[(W + L - 1) / L];
     for (int q = 0; q * L < W; ++q) wv[q] = Isa::load(w + q * L, W - q * L);
@@ -274,41 +276,82 @@ inline void positions(int64_t start, int64_t n, int64_t *out) {
 
 // ------------------------------------------------------------------ gather
 
-template <int D, int W>
-inline void gather_node(const NodeJob &job, const Window<D> &win, int64_t j) {
+// The gather of G nodes whose windows share their outer rows (the same
+// first grid points in every dimension but the last, as consecutive nodes
+// in grid order mostly do): each row is read from the cache hierarchy once
+// and summed for all G nodes, each node's sum formed exactly as alone.
+template <int D, int W, int G>
+PLIM_KERNEL_INLINE void gather_group(const NodeJob &job, const Window<D> *win, const int64_t *j) {
+  constexpr int kRegs = LastDim<W>::kRegs;
   const double *g = job.g;
   const int64_t *n = job.n;
-  const LastDim<W> last(win.values[D - 1]);
+  const int64_t nl = n[D - 1];
   alignas(64) double tmp[2 * W + L];
-  V acc;
+  // The doubled values of every node's last dimension, read from the cache
+  // at each row (the registers hold the sums).
+  alignas(64) double wd[G][kRegs * L];
+  int64_t start[G];
+  const double *w0[G], *w1[G];
+#pragma GCC unroll 4
+  for (int b = 0; b < G; ++b) {
+    const LastDim<W> last(win[b].values[D - 1]);
+    for (int k = 0; k < kRegs; ++k) Isa::store(wd[b] + k * L, last.wd[k]);
+    start[b] = win[b].start[D - 1];
+    w0[b] = win[b].values[0];
+    w1[b] = win[b].values[D > 2 ? 1 : 0];
+  }
+  // One row of node b from the row at complex offset base.
+  auto row = [&](int64_t base, int b) PLIM_KERNEL_LAMBDA {
+    const double *r = row_of<W>(g, base, start[b], nl, tmp);
+    V s = Isa::mul(load_row_part<W>(r, 0), Isa::load(wd[b]));
+#pragma GCC unroll 8
+    for (int k = 1; k < kRegs; ++k)
+      s = Isa::fma(load_row_part<W>(r, k), Isa::load(wd[b] + k * L), s);
+    return s;
+  };
+  V acc[G];
+#pragma GCC unroll 4
+  for (int b = 0; b < G; ++b) acc[b] = Isa::zero();
   if constexpr (D == 1) {
-    acc = row_sum<W>(row_of<W>(g, 0, win.start[0], n[0], tmp), last);
+#pragma GCC unroll 4
+    for (int b = 0; b < G; ++b) acc[b] = row(0, b);
   } else if constexpr (D == 2) {
     int64_t rows[W];
-    positions<W>(win.start[0], n[0], rows);
-    const double *w0 = win.values[0];
-    acc = Isa::zero();
+    positions<W>(win[0].start[0], n[0], rows);
     for (int i0 = 0; i0 < W; ++i0) {
-      const V r = row_sum<W>(row_of<W>(g, rows[i0] * n[1], win.start[1], n[1], tmp), last);
-      acc = Isa::fma(Isa::set1(w0[i0]), r, acc);
+      const int64_t base = rows[i0] * nl;
+#pragma GCC unroll 4
+      for (int b = 0; b < G; ++b) acc[b] = Isa::fma(Isa::set1(w0[b][i0]), row(base, b), acc[b]);
     }
   } else {
     int64_t rows0[W], rows1[W];
-    positions<W>(win.start[0], n[0], rows0);
-    positions<W>(win.start[1], n[1], rows1);
-    const double *w0 = win.values[0], *w1 = win.values[1];
-    acc = Isa::zero();
+    positions<W>(win[0].start[0], n[0], rows0);
+    positions<W>(win[0].start[1], n[1], rows1);
     for (int i0 = 0; i0 < W; ++i0) {
-      V plane = Isa::zero();
+      V plane[G];
+#pragma GCC unroll 4
+      for (int b = 0; b < G; ++b) plane[b] = Isa::zero();
+      const int64_t outer = rows0[i0] * n[1];
       for (int i1 = 0; i1 < W; ++i1) {
-        const int64_t base = (rows0[i0] * n[1] + rows1[i1]) * n[2];
-        const V r = row_sum<W>(row_of<W>(g, base, win.start[2], n[2], tmp), last);
-        plane = Isa::fma(Isa::set1(w1[i1]), r, plane);
+        const int64_t base = (outer + rows1[i1]) * nl;
+#pragma GCC unroll 4
+        for (int b = 0; b < G; ++b)
+          plane[b] = Isa::fma(Isa::set1(w1[b][i1]), row(base, b), plane[b]);
       }
-      acc = Isa::fma(Isa::set1(w0[i0]), plane, acc);
+#pragma GCC unroll 4
+      for (int b = 0; b < G; ++b) acc[b] = Isa::fma(Isa::set1(w0[b][i0]), plane[b], acc[b]);
     }
   }
-  Isa::sum_pairs(acc, job.f + 2 * j, job.f + 2 * j + 1);
+#pragma GCC unroll 4
+  for (int b = 0; b < G; ++b) Isa::sum_pairs(acc[b], job.f + 2 * j[b], job.f + 2 * j[b] + 1);
+}
+
+// Whether two windows share their outer rows.
+template <int D>
+PLIM_KERNEL_INLINE bool same_rows(const Window<D> &a, const Window<D> &b) {
+  for (int t = 0; t + 1 < D; ++t)
+    if (a.start[t] != b.start[t]) return false;
+  return true;
 }
 
 template <int D, bool Write, class Fn>
@@ -322,15 +365,38 @@ PLIM_KERNEL_INLINE void for_batches(const NodeJob &job, int64_t p0, int64_t p1, 
       node[b] = node_at<D>(job, pos + b);
       window_of<D>(job, pos + b, node[b], W, win[b]);
     }
-    for (int64_t b = 0; b < count; ++b) fn(win[b], node[b]);
+    fn(win, node, count);
   }
 }
+
+// Up to four nodes at a time with the same outer rows (one at a time in one
+// dimension, where a node has a single row).
+constexpr int kMaxGroup = 4;
 
 template <int D, int W>
 void gather_range(const NodeJob &job, int64_t p0, int64_t p1) {
   for_batches<D, true>(
-      job, p0, p1, W, [&](const Window<D> &win, int64_t j) __attribute__((always_inline)) {
-        gather_node<D, W>(job, win, j);
+      job, p0, p1, W,
+      [&](const Window<D> *win, const int64_t *node, int64_t count) __attribute__((always_inline)) {
+        for (int64_t b = 0; b < count;) {
+          int64_t e = b + 1;
+          if constexpr (D > 1)
+            while (e < count && e - b < kMaxGroup && same_rows(win[b], win[e])) ++e;
+          switch (e - b) {
+            case 4:
+              gather_group<D, W, 4>(job, win + b, node + b);
+              break;
+            case 3:
+              gather_group<D, W, 3>(job, win + b, node + b);
+              break;
+            case 2:
+              gather_group<D, W, 2>(job, win + b, node + b);
+              break;
+            default:
+              gather_group<D, W, 1>(job, win + b, node + b);
+          }
+          b = e;
+        }
       });
 }
 
@@ -407,8 +473,9 @@ inline void spread_node(const NodeJob &job, const Window<D> &win, int64_t j, int
 template <int D, int W>
 void spread_range(const NodeJob &job, int64_t p0, int64_t p1, int64_t lo, int64_t hi) {
   for_batches<D, false>(
-      job, p0, p1, W, [&](const Window<D> &win, int64_t j) __attribute__((always_inline)) {
-        spread_node<D, W>(job, win, j, lo, hi);
+      job, p0, p1, W,
+      [&](const Window<D> *win, const int64_t *node, int64_t count) __attribute__((always_inline)) {
+        for (int64_t b = 0; b < count; ++b) spread_node<D, W>(job, win[b], node[b], lo, hi);
       });
 }
 
