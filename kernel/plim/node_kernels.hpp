@@ -103,7 +103,7 @@ inline int64_t node_at(const NodeJob &job, int64_t pos) {
 }
 
 template <int D>
-inline void window_of(const NodeJob &job, int64_t pos, int64_t j, int W, Window<D> &win) {
+PLIM_KERNEL_INLINE void window_of(const NodeJob &job, int64_t pos, int64_t j, int W, Window<D> &win) {
   const int64_t *n = job.n;
   const double *x = job.x + j * D;
   if (job.starts_from_keys) {
