@@ -48,6 +48,7 @@ struct Source {
 };
 
 const Source kSources[] = {{"PRE_PSI", PRE_PSI, false},
+                           {"PRE_PSI filled by the polynomial", PRE_PSI, true},
                            {"PRE_LIN_PSI", PRE_LIN_PSI, false},
                            {"formula", 0, false},
                            {"polynomial", 0, true},
@@ -189,6 +190,36 @@ TEST(WindowPoly, WithinAFewUnitsOfRoundingOfTheWindow) {
         }
       }
       for (int i = 2 * m + 2; i < kPolyLanes; ++i) EXPECT_EQ(poly.coef[i], 0.0);
+    }
+  }
+}
+
+// PRE_PSI rows filled from the polynomial hold the window at every support
+// point within a few tens of units of rounding of the node's largest value
+// there: up to 23 measured, where the window formula evaluated in double
+// lies up to 53 units off (the rounding of its distance argument).
+TEST_F(NodeKernels, PolynomialTableHoldsTheWindow) {
+  plim::fast::set_poly_threshold(0);
+  for (int level = 0; level < plim::fast::node_kernel_levels(); ++level) {
+    plim::fast::select_node_kernels(level);
+    for (int m = 2; m <= 8; ++m) {
+      Plan plan({20, 18}, 40, {48, 40}, m, plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PSI);
+      plan.random(m);
+      const int W = 2 * m + 2;
+      for (int j = 0; j < 40; ++j) {
+        for (int t = 0; t < 2; ++t) {
+          const double x = plan.p.x[2 * j + t], nt = static_cast<double>(plan.p.n[t]);
+          const double u = std::floor(nt * x) - m;
+          double worst = 0.0, largest = 0.0;
+          for (int i = 0; i < W; ++i) {
+            const long double want = phi((x - (u + i) / nt) * nt, m, plan.p.b[t]);
+            worst = std::max(worst, std::fabs(plan.p.psi[(2 * j + t) * W + i] - double(want)));
+            largest = std::max(largest, static_cast<double>(std::fabs(want)));
+          }
+          EXPECT_LT(worst, 32 * 1.1102230246251565e-16 * largest)
+              << "level " << level << " m=" << m << " node " << j << " dim " << t;
+        }
+      }
     }
   }
 }
