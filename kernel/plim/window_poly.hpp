@@ -6,7 +6,9 @@
 // of the unit interval with degree 16 (node_kernels_table.hpp), fitted by
 // Chebyshev interpolation in long double and kept in powers of the centred
 // argument: within a few units of rounding of the largest value of its
-// quarter (the window formula itself, in double, is within about a hundred).
+// quarter. (The window formula itself, evaluated in double from a node's
+// coordinate, lies up to some fifty units off, from the rounding of its
+// distance argument; so do the values of the polynomial, some twenty.)
 #pragma once
 
 #include <cstdint>
