@@ -57,8 +57,8 @@ inline int64_t grid_position(int64_t l, int64_t n) {
   return r < 0 ? r + n : r;
 }
 
-// The window of one node: first grid point and values per dimension (the
-// values in place in the PRE_PSI table, or computed into w).
+// The window of one node: first grid point and values per dimension (in w,
+// values[t] pointing at row t).
 template <int D>
 struct Window {
   int64_t start[D];
@@ -97,13 +97,13 @@ inline void lin_values(const double *row, double yy, double step, int64_t K, int
   }
 }
 
-template <int D>
 inline int64_t node_at(const NodeJob &job, int64_t pos) {
   return job.order ? job.order[pos].node : pos;
 }
 
 template <int D>
-PLIM_KERNEL_INLINE void window_of(const NodeJob &job, int64_t pos, int64_t j, int W, Window<D> &win) {
+PLIM_KERNEL_INLINE void window_of(const NodeJob &job, int64_t pos, int64_t j, int W,
+                                  Window<D> &win) {
   const int64_t *n = job.n;
   const double *x = job.x + j * D;
   if (job.starts_from_keys) {
@@ -168,7 +168,7 @@ PLIM_KERNEL_INLINE void prefetch_write(const void *a) {
 // the gather).
 template <int D, bool Write>
 PLIM_KERNEL_INLINE void prefetch_node(const NodeJob &job, int64_t pos, int W) {
-  const int64_t j = node_at<D>(job, pos);
+  const int64_t j = node_at(job, pos);
   if (job.kind == kWindowTable) {
     const char *a = reinterpret_cast<const char *>(job.psi + j * D * W);
     const int64_t bytes = D * W * 8;
@@ -362,7 +362,7 @@ PLIM_KERNEL_INLINE void for_batches(const NodeJob &job, int64_t p0, int64_t p1, 
     const int64_t count = p1 - pos < kBatch ? p1 - pos : kBatch;
     prefetch_ahead<D, Write>(job, pos, p1, W);
     for (int64_t b = 0; b < count; ++b) {
-      node[b] = node_at<D>(job, pos + b);
+      node[b] = node_at(job, pos + b);
       window_of<D>(job, pos + b, node[b], W, win[b]);
     }
     fn(win, node, count);
@@ -502,7 +502,7 @@ void spread_atomic_range(const NodeJob &job, int64_t p0, int64_t p1) {
   Window<D> win;
   for (int64_t pos = p0; pos < p1; ++pos) {
     prefetch_ahead<D, false>(job, pos, p1, W);
-    const int64_t j = node_at<D>(job, pos);
+    const int64_t j = node_at(job, pos);
     window_of<D>(job, pos, j, W, win);
     const double fr = job.f[2 * j], fi = job.f[2 * j + 1];
     int64_t idx[D][kPolyLanes];
