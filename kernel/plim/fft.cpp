@@ -40,19 +40,6 @@ int fft_planner_threads(std::int64_t grid_points) {
   return sized < threads ? sized : threads;
 }
 
-namespace {
-
-// Called inside the critical section: the plan, or once more with
-// fft_retry_flags if the FFT library gave none.
-template <class Make>
-fftw_plan make_with_retry(const Make &make, unsigned flags) {
-  fftw_plan plan = make(flags);
-  if (!plan) plan = make(fft_retry_flags(flags));
-  return plan;
-}
-
-}  // namespace
-
 void make_dft_pair(std::int64_t d, const std::int64_t *n, fftw_complex *a, fftw_complex *b,
                    unsigned flags, int threads, fftw_plan *forward, fftw_plan *backward) {
   fft_threads_init();

@@ -27,6 +27,31 @@ int fft_planner_threads();
 // work as the core's regions are (team_for): one thread for a small grid.
 int fft_planner_threads(std::int64_t grid_points);
 
+// Called inside the critical section: the plan, or once more with
+// fft_retry_flags if the FFT library gave none.
+template <class Make>
+fftw_plan make_with_retry(const Make &make, unsigned flags) {
+  fftw_plan plan = make(flags);
+  if (!plan) plan = make(fft_retry_flags(flags));
+  return plan;
+}
+
+// Makes one plan, make(flags) for any callable fftw_plan(unsigned), inside
+// one entry of the critical section, with the retry above. With threads > 0
+// the planner thread count is set to it first, inside the same entry; with
+// threads = 0 the planner keeps its current count. The result may be null.
+template <class Make>
+fftw_plan make_fft_plan(const Make &make, unsigned flags, int threads) {
+  fft_threads_init();
+  fftw_plan plan = nullptr;
+#pragma omp critical(plim_omp_critical_fftw_plan)
+  {
+    if (threads > 0) fftw_plan_with_nthreads(threads);
+    plan = make_with_retry(make, flags);
+  }
+  return plan;
+}
+
 // The forward (sign -1, a to b) and backward (sign +1, b to a) complex DFTs
 // of a d-dimensional row-major grid of lengths n, made in one entry of the
 // critical section after setting the planner thread count to threads.
