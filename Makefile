@@ -2,10 +2,11 @@
 # machine is missing (only when something is absent).
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+CLANG_BUILD ?= build-clang
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build demo test test-sanitize bench install-check clean
+.PHONY: all deps configure build demo test test-clang test-sanitize bench install-check clean
 
 all: build
 
@@ -25,6 +26,14 @@ demo: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The same suite built with clang++ and its OpenMP runtime.
+test-clang: deps
+	@sh scripts/install-deps.sh clang libomp-dev
+	cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DPLIM_SANITIZE=ON -DPLIM_BUILD_BENCH=OFF $(CMAKE_FLAGS)
@@ -42,4 +51,4 @@ install-check: build
 	sh scripts/install-check.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(CLANG_BUILD)

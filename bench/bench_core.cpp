@@ -1,7 +1,9 @@
 // Speed of the core plan's fast transform and adjoint, with uniform random
-// nodes and default flags unless the name says otherwise. Each figure is
-// set beside the bare FFT of the same oversampled grid, timed in the same
-// run. Counters:
+// nodes and default flags unless the name says otherwise ("sorted": a 1-d
+// plan with SORT_NODES and OMP_BLOCKWISE_ADJOINT; "full": PRE_FULL_PSI;
+// "evaluated": no window table). "setup" is plim_init_guru and
+// plim_precompute_one_psi of a fresh plan. Each figure is set beside the
+// bare FFT of the same oversampled grid, timed in the same run. Counters:
 //   ns_per_node     time per call / M
 //   updates_per_s   window-point updates per second and thread,
 //                   M (2m+2)^d / time / threads
@@ -33,8 +35,22 @@ struct Config {
   std::vector<int> N;
   int M;
   int m;
-  unsigned table;  // PRE_PSI or PRE_FULL_PSI
+  unsigned table;       // PRE_PSI or PRE_FULL_PSI
+  bool sorted = false;  // SORT_NODES | OMP_BLOCKWISE_ADJOINT in one dimension
 };
+
+unsigned flags_of(const Config &c) {
+  const int d = static_cast<int>(c.N.size());
+  unsigned flags = d < 2 ? PLIM_DEFAULT_FLAGS_1D : PLIM_DEFAULT_FLAGS;
+  if (c.sorted) flags |= SORT_NODES | OMP_BLOCKWISE_ADJOINT;
+  return (flags & ~unsigned{PRE_PSI}) | c.table;
+}
+
+std::vector<int> grid_of(const Config &c) {
+  std::vector<int> n(c.N);
+  for (int &v : n) v = 2 * static_cast<int>(plim_next_power_of_2(v));
+  return n;
+}
 
 double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -72,11 +88,8 @@ class Bench {
  private:
   explicit Bench(const Config &c) : name_(c.name) {
     const int d = static_cast<int>(c.N.size());
-    std::vector<int> N = c.N, n(c.N);
-    for (int &v : n) v = 2 * static_cast<int>(plim_next_power_of_2(v));
-    unsigned flags = d < 2 ? PLIM_DEFAULT_FLAGS_1D : PLIM_DEFAULT_FLAGS;
-    flags = (flags & ~unsigned{PRE_PSI}) | c.table;
-    plim_init_guru(&p_, d, N.data(), c.M, n.data(), c.m, flags, PLIM_DEFAULT_FFTW_FLAGS);
+    std::vector<int> N = c.N, n = grid_of(c);
+    plim_init_guru(&p_, d, N.data(), c.M, n.data(), c.m, flags_of(c), PLIM_DEFAULT_FFTW_FLAGS);
     std::mt19937_64 gen(1);
     std::uniform_real_distribution<double> u(-0.5, 0.5);
     for (std::int64_t i = 0; i < d * p_.node_count; ++i) p_.x[i] = u(gen);
@@ -92,7 +105,25 @@ class Bench {
   double fft_ = 0;
 };
 
-enum class Op { fft, trafo, adjoint, precompute };
+// A plan of its own set up and precomputed for the nodes x: the time of
+// plim_init_guru and plim_precompute_one_psi (writing the nodes and the
+// release not counted).
+double setup_seconds(const Config &c, const double *x) {
+  const int d = static_cast<int>(c.N.size());
+  std::vector<int> N = c.N, n = grid_of(c);
+  plim_plan q;
+  const double t0 = now();
+  plim_init_guru(&q, d, N.data(), c.M, n.data(), c.m, flags_of(c), PLIM_DEFAULT_FFTW_FLAGS);
+  const double t1 = now();
+  std::copy(x, x + static_cast<std::int64_t>(d) * c.M, q.x);
+  const double t2 = now();
+  plim_precompute_one_psi(&q);
+  const double t3 = now();
+  plim_finalize(&q);
+  return (t1 - t0) + (t3 - t2);
+}
+
+enum class Op { fft, trafo, adjoint, precompute, setup };
 
 void run(benchmark::State &state, Config c, Op op) {
   Bench &b = Bench::get(c);
@@ -100,6 +131,10 @@ void run(benchmark::State &state, Config c, Op op) {
   const double fft = b.fft_seconds();
   double elapsed = 0;
   for (auto _ : state) {
+    if (op == Op::setup) {
+      elapsed += setup_seconds(c, p.x);
+      continue;
+    }
     const double t0 = now();
     switch (op) {
       case Op::fft:
@@ -113,6 +148,8 @@ void run(benchmark::State &state, Config c, Op op) {
         break;
       case Op::precompute:
         plim_precompute_one_psi(&p);
+        break;
+      case Op::setup:
         break;
     }
     elapsed += now() - t0;
@@ -131,16 +168,22 @@ void run(benchmark::State &state, Config c, Op op) {
 
 void register_all() {
   const Config configs[] = {
+      {"1d_N2^20_m5", {1 << 20}, 1 << 21, 5, PRE_PSI},
+      {"1d_N2^20_m5_sorted", {1 << 20}, 1 << 21, 5, PRE_PSI, true},
       {"1d_N2^20_m6", {1 << 20}, 1 << 21, 6, PRE_PSI},
       {"1d_N2^20_m8", {1 << 20}, 1 << 21, 8, PRE_PSI},
       {"2d_N512_m6", {512, 512}, 1000000, 6, PRE_PSI},
+      {"2d_N512_m7", {512, 512}, 1000000, 7, PRE_PSI},
       {"2d_N512_m6_full", {512, 512}, 1000000, 6, PRE_FULL_PSI},
+      {"2d_N512_m6_evaluated", {512, 512}, 1000000, 6, 0},
       {"3d_N64_m6", {64, 64, 64}, 1000000, 6, PRE_PSI},
+      {"3d_N64_m6_evaluated", {64, 64, 64}, 1000000, 6, 0},
   };
   const std::pair<Op, const char *> ops[] = {{Op::fft, "fft"},
                                              {Op::trafo, "trafo"},
                                              {Op::adjoint, "adjoint"},
-                                             {Op::precompute, "precompute"}};
+                                             {Op::precompute, "precompute"},
+                                             {Op::setup, "setup"}};
   for (const Config &c : configs)
     for (const auto &[op, name] : ops)
       benchmark::RegisterBenchmark((c.name + "/" + name).c_str(),

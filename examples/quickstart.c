@@ -5,13 +5,27 @@
  *
  * Set up, write random nodes, precompute the window, then run the fast
  * transform and its adjoint beside the direct sums and print the times and
- * the relative l2 errors. The first call of each also starts the thread
- * teams, so the times are those of a second call. Plain C99; links only
- * libplim. */
+ * the relative l2 errors. Each time is the shortest of five calls after a
+ * first one (which also starts the thread teams), so that other work on a
+ * busy machine shows as little as it can. Plain C99; links only libplim. */
 #include <stdio.h>
 #include <stdlib.h>
 
 #include "plim.h"
+
+/* The shortest time of five calls of fn(p), after a first untimed one. */
+static double shortest(void (*fn)(plim_plan *), plim_plan *p) {
+  double best = 0.0;
+  int r;
+  fn(p);
+  for (r = 0; r < 5; ++r) {
+    double t0 = plim_clock_gettime_seconds(), t;
+    fn(p);
+    t = plim_clock_gettime_seconds() - t0;
+    if (r == 0 || t < best) best = t;
+  }
+  return best;
+}
 
 static void copy(fftw_complex *to, fftw_complex *from, int64_t n) {
   int64_t i;
@@ -23,6 +37,7 @@ static void copy(fftw_complex *to, fftw_complex *from, int64_t n) {
 
 int main(int argc, char **argv) {
   int N = 1024, M;
+  int64_t j;
   plim_plan p;
   const char *problem;
   fftw_complex *fast;
@@ -43,8 +58,12 @@ int main(int argc, char **argv) {
   /* Set up: sizes, default flags, window table, FFT plans. */
   plim_init_1d(&p, N, M);
 
-  /* Nodes in [-0.5, 0.5), then the window values of every node. */
-  plim_vrand_shifted_unit_double(p.x, p.node_count);
+  /* Nodes in [-0.5, 0.5) (plim_drand48 lies in [0, 1]: a draw of exactly 1
+   * is taken round to -0.5), then the window values of every node. */
+  for (j = 0; j < p.node_count; ++j) {
+    double v = plim_drand48() - 0.5;
+    p.x[j] = v < 0.5 ? v : -0.5;
+  }
   problem = plim_check(&p);
   if (problem) {
     fprintf(stderr, "plan rejected: %s\n", problem);
@@ -57,28 +76,19 @@ int main(int argc, char **argv) {
 
   fast = (fftw_complex *)plim_malloc((size_t)M * sizeof(fftw_complex));
 
-  /* Transform: samples f from coefficients f_hat, fast and exact. */
+  /* Transform: samples f from coefficients f_hat, fast and exact (the
+   * transform reads only f_hat, so every call gives the same samples). */
   plim_vrand_unit_complex(p.f_hat, p.coefficient_count);
-  plim_trafo(&p);
-  t0 = plim_clock_gettime_seconds();
-  plim_trafo(&p);
-  t_fast = plim_clock_gettime_seconds() - t0;
+  t_fast = shortest(plim_trafo, &p);
   copy(fast, p.f, p.node_count);
-  t0 = plim_clock_gettime_seconds();
-  plim_trafo_direct(&p);
-  t_direct = plim_clock_gettime_seconds() - t0;
+  t_direct = shortest(plim_trafo_direct, &p);
   e_trafo = plim_error_l_2_complex(p.f, fast, p.node_count);
 
   /* Adjoint: coefficients f_hat from samples f, fast and exact. */
   plim_vrand_unit_complex(p.f, p.node_count);
-  plim_adjoint(&p);
-  t0 = plim_clock_gettime_seconds();
-  plim_adjoint(&p);
-  t_fast_adj = plim_clock_gettime_seconds() - t0;
+  t_fast_adj = shortest(plim_adjoint, &p);
   copy(fast, p.f_hat, p.coefficient_count);
-  t0 = plim_clock_gettime_seconds();
-  plim_adjoint_direct(&p);
-  t_direct_adj = plim_clock_gettime_seconds() - t0;
+  t_direct_adj = shortest(plim_adjoint_direct, &p);
   e_adjoint = plim_error_l_2_complex(p.f_hat, fast, p.coefficient_count);
 
   plim_get_version(&major, &minor, &patch);

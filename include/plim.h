@@ -28,13 +28,17 @@
 #define PLIM_API
 #endif
 
-#if defined(__cplusplus)
-#define PLIM_NORETURN [[noreturn]]
-extern "C" {
-#elif defined(__GNUC__)
+/* The GNU form in C++ too: a standard attribute may not follow PLIM_API. */
+#if defined(__GNUC__)
 #define PLIM_NORETURN __attribute__((noreturn))
+#elif defined(__cplusplus)
+#define PLIM_NORETURN [[noreturn]]
 #else
 #define PLIM_NORETURN
+#endif
+
+#if defined(__cplusplus)
+extern "C" {
 #endif
 
 #define PLIM_VERSION_MAJOR 3
@@ -54,6 +58,14 @@ extern "C" {
 /* to at least 32 bytes (they go straight to FFT planning). A host that     */
 /* sets plim_malloc_hook sets plim_free_hook too, before the first          */
 /* allocation, and keeps both until the last block is freed.               */
+/*                                                                          */
+/* An exhausted allocator (no allocation hook) ends the process with      */
+/* status 1 and prints nothing, unless a die hook is set. A hook that      */
+/* prints:                                                                  */
+/*                                                                          */
+/*   static void say(const char *msg) { fputs(msg, stderr); }               */
+/*   ...                                                                    */
+/*   plim_die_hook = say;  (told "plim_malloc: out of memory\n")            */
 /* ------------------------------------------------------------------------ */
 
 PLIM_API extern void *(*plim_malloc_hook)(size_t n);
@@ -159,8 +171,11 @@ PLIM_API void plim_upd_axpwy_complex(fftw_complex *x, double a, const double *w,
 PLIM_API void plim_upd_axpwy_double(double *x, double a, const double *w, const double *y,
                                     int64_t n);
 
-/* Relative errors of x against the reference y (null y: the zero vector).
- * The l_infty and l_2 forms return a quiet NaN for n <= 0. */
+/* Relative errors of y against the reference x, normalised by the FIRST
+ * argument: l_infty max_k |x_k - y_k| / max_k |x_k|, l_2 ||x - y|| / ||x||,
+ * l_infty_1 max_k |x_k - y_k| / sum_k |z_k| (m entries of z). Pass the exact
+ * values as x. A null y stands for the zero vector. The l_infty and l_2
+ * forms return a quiet NaN for n <= 0. */
 PLIM_API double plim_error_l_infty_complex(fftw_complex *x, fftw_complex *y, int64_t n);
 PLIM_API double plim_error_l_infty_double(const double *x, const double *y, int64_t n);
 PLIM_API double plim_error_l_infty_1_complex(fftw_complex *x, fftw_complex *y, int64_t n,
@@ -257,29 +272,98 @@ typedef struct plan_header_double {
 /*   transform  f_j     = sum_k f_hat_k exp(-2 pi i k.x_j)                  */
 /*   adjoint    f_hat_k = sum_j f_j     exp(+2 pi i k.x_j)                  */
 /*                                                                          */
-/* k over [-N_0/2, N_0/2) x ... (each N_t even), nodes x_j in [-0.5, 0.5)^d.*/
-/* f_hat is row-major, last dimension fastest, frequency k_t at index      */
-/* k_t + N_t/2. x is node-major: coordinate t of node j at x[j*d + t].     */
+/* k over [-N_0/2, N_0/2) x ... (each N_t even). f_hat is row-major, last   */
+/* dimension fastest, frequency k_t at index k_t + N_t/2. x is node-major:  */
+/* coordinate t of node j at x[j*d + t], each in [-0.5, 0.5). plim_check    */
+/* reports a coordinate outside that range (NaN included); the transforms   */
+/* take such a node periodically and stay inside their arrays, but its      */
+/* samples are then not those of the sums.                                  */
+/*                                                                          */
+/* Set-up and its defaults:                                                 */
+/*   plim_init, _1d, _2d, _3d  m = 8; n_t = 2 * plim_next_power_of_2(N_t)   */
+/*                             (sigma_t = n_t / N_t from 2 to 4); flags     */
+/*                             PLIM_DEFAULT_FLAGS_1D (0x7d1) for d < 2,     */
+/*                             PLIM_DEFAULT_FLAGS (0x1fd1, with SORT_NODES  */
+/*                             and OMP_BLOCKWISE_ADJOINT) for d >= 2;       */
+/*                             planner flags 0x41.                          */
+/*   plim_init_guru            d, N, M, n, m, flags and planner flags as    */
+/*                             given.                                       */
+/*   plim_init_lin             the same and the PRE_LIN_PSI table length K  */
+/*                             (K <= 0: plim_m2K(m), 10 * 2^24 for m = 8).  */
+/*                                                                          */
+/* Accuracy: relative l2 error of the fast transform against the direct     */
+/* sums at sigma = 2, random nodes and coefficients, measured (the          */
+/* adjoint's is about half):                                                */
+/*   m      1      2      3      4      5       6       7       8           */
+/*   1-d  2e-2   3e-4   3e-6   4e-8   5e-10   6e-12   9e-14   6e-15         */
+/*   3-d  3e-2   6e-4   8e-6   1e-7   2e-9    2e-11   2e-13   1e-14         */
+/* It falls about as exp(-2 pi m sqrt(1 - 1/sigma)) per dimension, down to  */
+/* rounding; PRE_LIN_PSI adds about 3 ((m+2)/K)^2 per dimension.            */
 /*                                                                          */
 /* Life of a plan:                                                          */
-/*  1. plim_init / _1d / _2d / _3d / _guru / _lin fills the caller's record: */
-/*     sizes, sigma, b, and what the flags ask for: x, f_hat, f (MALLOC_*), */
-/*     phi_hut_inv (PRE_PHI_HUT), one window table, the two grid arrays and */
-/*     both FFT plans (FFT_INIT), node_indices (SORT_NODES). Only the first */
-/*     of PRE_FULL_PSI, PRE_PSI, PRE_FG_PSI, PRE_LIN_PSI is kept in flags.  */
+/*  1. plim_init* fills the caller's record: sizes, sigma, b, and what the  */
+/*     flags ask for: x, f_hat, f (MALLOC_*), phi_hut_inv (PRE_PHI_HUT),    */
+/*     one window table, the two grid arrays and both FFT plans (FFT_INIT), */
+/*     node_indices (SORT_NODES). Only the first of PRE_FULL_PSI, PRE_PSI,  */
+/*     PRE_FG_PSI, PRE_LIN_PSI is kept in flags. Without FFT_INIT the grid  */
+/*     arrays and FFT plans are the caller's, and set-up leaves them as the */
+/*     record held them: zero the record first (plim_plan p = {0};) or      */
+/*     supply them; while they are null the transforms give the direct      */
+/*     sums.                                                                */
 /*  2. The caller writes x (and sets x, f_hat, f itself where a MALLOC_*    */
 /*     bit is clear).                                                       */
 /*  3. plim_precompute_one_psi after every change of the nodes: it sorts    */
-/*     the nodes (SORT_NODES) and fills the table. FG_PSI alone, or no      */
-/*     window bit, needs no precomputation.                                 */
-/*  4. plim_trafo / plim_adjoint (also through trafo_fn / adjoint_fn) any  */
+/*     the nodes (SORT_NODES) and fills the table the flags select.         */
+/*  4. plim_trafo / plim_adjoint (also through trafo_fn / adjoint_fn) any   */
 /*     number of times; a call allocates nothing but the node sort's        */
-/*     scratch. Sizes that fail the fast-path test (m < N_t, 2m+2 < n_t,   */
-/*     n_t >= N_t in every dimension, both FFT plans present) give the exact */
-/*     direct sums instead.                                                 */
-/*  5. plim_finalize once; arrays the flags left to the caller stay its own.*/
-/* One plan serves one call at a time; distinct plans may run concurrently. */
-/* The flag bits named in flags must not change between set-up and release.*/
+/*     scratch.                                                             */
+/*  5. plim_finalize once: it frees what set-up allocated, destroys both    */
+/*     FFT plans and leaves every field it released null, so the record     */
+/*     can be set up again. Arrays the flags left to the caller stay its    */
+/*     own. On a released record the transforms, direct sums and            */
+/*     precomputations do nothing.                                          */
+/* One plan serves one call at a time; distinct plans may run concurrently, */
+/* on distinct host threads. The flag bits must not change between set-up   */
+/* and release.                                                             */
+/*                                                                          */
+/* Window values, by the first set of PRE_FULL_PSI, PRE_PSI, PRE_FG_PSI,    */
+/* FG_PSI, PRE_LIN_PSI:                                                     */
+/*   PRE_FULL_PSI  psi and psi_grid_index, (2m+2)^d entries per node, and   */
+/*                 psi_count, filled by the precomputation, read per call.  */
+/*   PRE_PSI       psi, (2m+2) d values per node, filled and read.          */
+/*   PRE_FG_PSI    psi, 2 d factors per node, filled as asked; the calls    */
+/*                 evaluate the window itself, since the two-factor form    */
+/*                 holds only for a Gaussian window.                        */
+/*   FG_PSI        no table; the window is evaluated, as with no bit.       */
+/*   PRE_LIN_PSI   psi, K+1 samples per dimension (independent of the       */
+/*                 nodes), filled and interpolated.                         */
+/*   no bit        the window is evaluated at every point.                  */
+/* Under SORT_NODES the last three sort the nodes afresh in every call.     */
+/* Where the window is evaluated (or PRE_PSI filled) for enough points, at  */
+/* m = 2 .. 8, it comes from a piecewise polynomial fitted to it, within a  */
+/* few units of rounding of the window formula.                             */
+/*                                                                          */
+/* The fast path runs when, in every dimension, N_t is even, n_t > N_t,     */
+/* 0 <= m < N_t and 2m+2 < n_t, and both FFT plans exist. Otherwise every   */
+/* transform and adjoint computes the exact direct sums (N_0...N_{d-1} M    */
+/* terms): the sizes plim_check reports give exact, slow results.           */
+/*                                                                          */
+/* Repeatability: one plan run twice with the same thread count on the same */
+/* machine gives the same bits, but for the atomic adjoint (below). The     */
+/* transform gives the same bits for any node order and thread count. The   */
+/* adjoint with OMP_BLOCKWISE_ADJOINT (and SORT_NODES) gives each thread    */
+/* its own block of grid rows and repeats bit for bit for a given thread    */
+/* count; without it, threads add into shared grid points atomically, in an */
+/* order that varies from run to run, so the last bits may differ between   */
+/* two runs of the same plan. The gather and the spreading of one to three  */
+/* dimensions with m = 2 .. 8 run on the widest registers the processor has */
+/* (AVX-512, AVX2 with fused multiply-add, or the SSE2 baseline), chosen at */
+/* run time: processors of different kinds round differently.               */
+/*                                                                          */
+/* Threads: every parallel region runs on up to the OpenMP runtime's        */
+/* default team (OMP_NUM_THREADS), on fewer threads where the call has      */
+/* little work (a plan of a few thousand nodes runs on one), and the FFTs   */
+/* on up to one thread per 2^15 grid points.                                */
 /* ------------------------------------------------------------------------ */
 
 /* Core flag word. */
@@ -345,7 +429,14 @@ PLIM_API void plim_init_guru(plim_plan *plan, int d, int *N, int node_count, int
 /* As plim_init_guru with the PRE_LIN_PSI table length K (K <= 0: default). */
 PLIM_API void plim_init_lin(plim_plan *plan, int d, int *N, int node_count, int *n, int m, int K,
                             unsigned flags, unsigned fftw_flags);
-/* The first problem found as a constant text, or null. Changes nothing. */
+/* The first problem found, as a constant text in static storage, or null;
+ * changes nothing, and the library never calls it. In this order:
+ *   "Member f not initialized."       (likewise x, then f_hat: null)
+ *   "Number of nodes too small to use PRE_LIN_PSI."  (K < node_count)
+ *   "ths->x out of range [-0.5,0.5)"  (a coordinate outside, or NaN)
+ *   "Oversampling factor too small"   (n_t <= N_t, per dimension t...)
+ *   "polynomial degree N has to be even"   (... then N_t odd)
+ * Plans with the last two run the direct sums. */
 PLIM_API const char *plim_check(plim_plan *plan);
 PLIM_API void plim_finalize(plim_plan *plan);
 

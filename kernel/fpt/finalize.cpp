@@ -10,17 +10,6 @@ namespace plim::fpt {
 
 namespace {
 
-template <class T>
-void release_and_clear(T *&p) {
-  release(p);
-  p = nullptr;
-}
-
-void destroy_and_clear(fftw_plan &plan) {
-  core::destroy_fft_plan(plan);
-  plan = nullptr;
-}
-
 // The node values of a step, their one-element holders and the scale.
 void release_step(fpt_cascade_step &s) {
   for (double **holder : {s.u11, s.u12, s.u21, s.u22}) {
@@ -33,9 +22,9 @@ void release_step(fpt_cascade_step &s) {
 
 void release_transform(fpt_transform &T, std::uint32_t flags, int t) {
   if (T.steps) {
-    release_and_clear(T.top_alpha);
-    release_and_clear(T.top_beta);
-    release_and_clear(T.top_gamma);
+    release(T.top_alpha);
+    release(T.top_beta);
+    release(T.top_gamma);
     const index N = index{1} << t;
     for (int tau = 1; tau < t; ++tau) {
       fpt_cascade_step *level = T.steps[tau];
@@ -45,7 +34,7 @@ void release_transform(fpt_transform &T, std::uint32_t flags, int t) {
       for (index l = 0; l < count; ++l) release_step(level[l]);
       release(level);
     }
-    release_and_clear(T.steps);
+    release(T.steps);
   }
   if (T.direct_alpha || T.direct_beta || T.direct_gamma) {
     if (!(flags & FPT_BORROW_COEFFS)) {
@@ -65,28 +54,28 @@ void finalize(fpt_plan_set *set) {
   if (set->transforms)
     for (int m = 0; m < set->transform_count; ++m)
       release_transform(set->transforms[m], set->flags, t);
-  release_and_clear(set->transforms);
+  release(set->transforms);
 
   if (set->node_sets)
     for (int i = 0; i < t; ++i) release(set->node_sets[i]);
-  release_and_clear(set->node_sets);
-  release_and_clear(set->work);
-  release_and_clear(set->result);
-  release_and_clear(set->step_buffer_a);
-  release_and_clear(set->step_buffer_b);
-  release_and_clear(set->step_buffer_c);
+  release(set->node_sets);
+  release(set->work);
+  release(set->result);
+  release(set->step_buffer_a);
+  release(set->step_buffer_b);
+  release(set->step_buffer_c);
 
   // One entry of the FFT lock per plan, the DCT-III before the DCT-II of
   // each length.
   for (int i = 0; i < t; ++i) {
-    if (set->dct3_plans) destroy_and_clear(set->dct3_plans[i]);
-    if (set->dct2_plans) destroy_and_clear(set->dct2_plans[i]);
+    if (set->dct3_plans) core::destroy_fft_plan(set->dct3_plans[i]);
+    if (set->dct2_plans) core::destroy_fft_plan(set->dct2_plans[i]);
   }
-  release_and_clear(set->dct3_plans);
-  release_and_clear(set->dct2_plans);
+  release(set->dct3_plans);
+  release(set->dct2_plans);
 
-  release_and_clear(set->direct_nodes);
-  release_and_clear(set->direct_buffer);
+  release(set->direct_nodes);
+  release(set->direct_buffer);
   release(set);
 }
 

@@ -6,13 +6,14 @@
 namespace plim::core {
 
 void adjoint(plim_plan &p) {
+  if (!arrays_present(p)) return;
   if (!fast_path_ok(p)) return adjoint_direct(p);
   fast::with_dimension(p.d, [&](auto D) { fast::adjoint_fast<decltype(D)::value>(p); });
 }
 
 template <int D>
 static void adjoint_path(plim_plan &p) {
-  if (p.d != D) return adjoint(p);
+  if (p.d != D || !arrays_present(p)) return adjoint(p);
   if (!fast_path_ok(p)) return adjoint_direct(p);
   fast::adjoint_fast<D>(p);
 }

@@ -15,6 +15,7 @@
 #include "plim.h"
 #include "plim/node_loop.hpp"
 #include "plim/spread.hpp"
+#include "plim/teams.hpp"
 
 namespace plim::fast {
 
@@ -70,32 +71,43 @@ inline Block this_thread_block(const plim_plan &p) {
   return block_partition(p.n[0], row_length(p), p.m, omp_get_num_threads(), omp_get_thread_num());
 }
 
-// Nodes whose keys lie in lower..upper, in ascending key order: the start
-// is the first position whose key is not below lower (or the last one).
+// A walk that fetches nothing ahead.
 struct NoLookahead {
   PLIM_INLINE void operator()(int64_t) const {}
 };
 
-// ahead(j) is told the nodes kPrefetchAhead positions further on, a group
-// at a time (node_loop.hpp), so that their data can be fetched before it is
-// needed.
-template <class Fn, class Ahead = NoLookahead>
-PLIM_INLINE void for_each_node_in_keys(const node_index_pair *ni, int64_t M, int64_t lower,
-                                       int64_t upper, Fn &&fn, Ahead &&ahead = Ahead{}) {
-  if (M <= 0 || lower < 0) return;
-  int64_t pos = 0;
-  if (M > 1) {
-    int64_t lo = 0, hi = M - 1;
-    while (hi - lo > 1) {
-      const int64_t mid = (lo + hi) / 2;
-      if (ni[mid].key < lower)
-        lo = mid;
+// The positions i0 .. i1-1 of the nodes whose keys lie in lower..upper
+// (false for an absent range, lower < 0): i0 is the first position whose key
+// is not below lower, i1 the first whose key is above upper.
+inline bool key_positions(const node_index_pair *ni, int64_t M, int64_t lower, int64_t upper,
+                          int64_t &i0, int64_t &i1) {
+  if (M <= 0 || lower < 0) return false;
+  const auto first_above = [&](auto below) {
+    int64_t lo = 0, hi = M;  // the answer lies in lo .. hi
+    while (lo < hi) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      if (below(ni[mid].key))
+        lo = mid + 1;
       else
         hi = mid;
     }
-    pos = (ni[lo].key < lower && lo != M - 1) ? lo + 1 : lo;
-  }
-  for (; pos < M && lower <= ni[pos].key && ni[pos].key <= upper; ++pos) {
+    return lo;
+  };
+  i0 = first_above([&](int64_t key) { return key < lower; });
+  i1 = first_above([&](int64_t key) { return key <= upper; });
+  return i0 < i1;
+}
+
+// fn(j) for the nodes whose keys lie in lower..upper, in ascending key
+// order. ahead(j) is told the nodes kPrefetchAhead positions further on, a
+// group at a time (node_loop.hpp), so that their data can be fetched before
+// it is needed.
+template <class Fn, class Ahead = NoLookahead>
+PLIM_INLINE void for_each_node_in_keys(const node_index_pair *ni, int64_t M, int64_t lower,
+                                       int64_t upper, Fn &&fn, Ahead &&ahead = Ahead{}) {
+  int64_t i0, i1;
+  if (!key_positions(ni, M, lower, upper, i0, i1)) return;
+  for (int64_t pos = i0; pos < i1; ++pos) {
     for_prefetch_group(pos, M, [&](int64_t k) PLIM_INLINE_LAMBDA { ahead(ni[k].node); });
     fn(ni[pos].node);
   }
@@ -114,7 +126,7 @@ template <int D, class Source>
 void spread_blockwise(plim_plan &p, const Source &src) {
   const int64_t M = p.node_count;
   const node_index_pair *ni = p.node_indices;
-#pragma omp parallel
+#pragma omp parallel num_threads(core::team_for_points(p))
   {
     const Block bl = this_thread_block(p);
     Spreader<D, false> spreader(p);
@@ -132,12 +144,12 @@ void spread_blockwise(plim_plan &p, const Source &src) {
 // (2m+2)^(d-1) entries, each inside one row of the first dimension: one
 // index test per run decides whether the run is this thread's.
 inline void spread_full_table_blockwise(plim_plan &p) {
-  const int64_t M = p.node_count, L = full_table_length(p), W = 2 * p.m + 2;
+  const int64_t M = p.node_count, L = core::full_length(p.d, p.m), W = 2 * p.m + 2;
   const int64_t B = L / W;
   fftw_complex *g = p.g;
   const fftw_complex *f = p.f;
   const node_index_pair *ni = p.node_indices;
-#pragma omp parallel
+#pragma omp parallel num_threads(core::team_for_points(p))
   {
     const Block bl = this_thread_block(p);
     const int64_t rest = row_length(p);

@@ -17,6 +17,8 @@ const char *check(const plim_plan &p) {
     // Written so that a NaN coordinate fails as well.
     if (!(p.x[i] >= -0.5) || p.x[i] >= 0.5) return "ths->x out of range [-0.5,0.5)";
   }
+  // A released record has no oversampling factors left to accept.
+  if (p.d >= 1 && (!p.sigma || !p.N)) return "Oversampling factor too small";
   for (std::int64_t t = 0; t < p.d; ++t) {
     if (p.sigma[t] <= 1.0) return "Oversampling factor too small";
     if (p.N[t] % 2 == 1) return "polynomial degree N has to be even";

@@ -41,6 +41,11 @@ void sort_nodes(plim_plan &p);
 void trafo_direct(plim_plan &p);
 void adjoint_direct(plim_plan &p);
 
+// The arrays every transform reads or writes are there: f_hat, f and, with
+// dimensions, N, n and (for nodes) x. A released record fails this, and
+// every transform, adjoint and direct sum then returns without work.
+bool arrays_present(const plim_plan &p);
+
 // Fast transform and adjoint (trafo.cpp, adjoint.cpp): the fast-path test,
 // the direct fallback, and the paths per dimension.
 bool fast_path_ok(const plim_plan &p);

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "plim.h"
+#include "plim/teams.hpp"
 #include "plim/window.hpp"
 
 namespace plim::fast {
@@ -105,7 +106,8 @@ struct Deconvolution {
   template <bool Adjoint>
   void run() const {
     const int64_t halves = p.N[0] / 2;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) \
+    num_threads(team_for(p.coefficient_count, core::kElementsPerThread))
     for (int64_t i = 0; i < halves; ++i) {
       HalfMember mem[D][2];
       set_members(mem[0], 0, i);
@@ -121,7 +123,7 @@ template <bool Pre, bool Adjoint>
 void deconvolve_general(const plim_plan &p) {
   const int64_t d = p.d, count = p.coefficient_count;
   fftw_complex *f_hat = p.f_hat, *g_hat = p.g_hat;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(team_for(count, core::kElementsPerThread))
   for (int64_t r = 0; r < count; ++r) {
     int64_t gi = 0;
     double c = 1.0;

@@ -6,13 +6,12 @@
 //
 // Every output value is summed by one thread in a fixed order, so the
 // results do not depend on the thread count.
-#include "plim/direct.hpp"
-
 #include <complex>
 #include <cstring>
 
 #include "plim/core.hpp"
 #include "plim/small_buffer.hpp"
+#include "plim/teams.hpp"
 #include "plim/window.hpp"
 
 namespace plim::core {
@@ -37,14 +36,14 @@ void clear(fftw_complex *v, std::int64_t count) {
   if (count > 0) std::memset(v, 0, sizeof(fftw_complex) * static_cast<std::size_t>(count));
 }
 
-}  // namespace
-
+// f_j += sum over the coefficients, in parallel over the nodes.
 void trafo_direct_sum(plim_plan &p) {
   const std::int64_t M = p.node_count, count = p.coefficient_count, d = p.d;
   const std::int64_t *N = p.N;
   const double *x = p.x;
   const fftw_complex *f_hat = p.f_hat;
   fftw_complex *f = p.f;
+  const int team = team_for(count_product(non_negative(M), non_negative(count)), kTermsPerThread);
 
   if (d < 1) {
     // No dimension: the one coefficient has phase 0.
@@ -57,7 +56,8 @@ void trafo_direct_sum(plim_plan &p) {
 
   if (d == 1) {
     const std::int64_t half = N[0] / 2;
-#pragma omp parallel for schedule(static) default(none) shared(M, count, half, x, f_hat, f)
+#pragma omp parallel for schedule(static) default(none) shared(M, count, half, x, f_hat, f) \
+    num_threads(team)
     for (std::int64_t j = 0; j < M; ++j) {
       double re = f[j][0], im = f[j][1];
       const double xj = x[j];
@@ -72,7 +72,7 @@ void trafo_direct_sum(plim_plan &p) {
   // The phase sum_t k_t 2 pi x_t is kept as prefix sums P_t over the
   // dimensions; an odometer step changes the frequencies from some
   // dimension t on, and only P_{t+1} .. P_d are formed again.
-#pragma omp parallel default(none) shared(M, count, d, N, x, f_hat, f)
+#pragma omp parallel default(none) shared(M, count, d, N, x, f_hat, f) num_threads(team)
   {
     SmallBuffer<std::int64_t, kStackDims> k(d);
     SmallBuffer<double, kStackDims> s(d);
@@ -105,12 +105,14 @@ void trafo_direct_sum(plim_plan &p) {
   }
 }
 
+// f_hat_k += sum over the nodes, in parallel over the coefficients.
 void adjoint_direct_sum(plim_plan &p) {
   const std::int64_t M = p.node_count, count = p.coefficient_count, d = p.d;
   const std::int64_t *N = p.N;
   const double *x = p.x;
   const fftw_complex *f = p.f;
   fftw_complex *f_hat = p.f_hat;
+  const int team = team_for(count_product(non_negative(M), non_negative(count)), kTermsPerThread);
 
   if (d < 1) {
     double re = f_hat[0][0], im = f_hat[0][1];
@@ -125,7 +127,8 @@ void adjoint_direct_sum(plim_plan &p) {
 
   if (d == 1) {
     const std::int64_t half = N[0] / 2;
-#pragma omp parallel for schedule(static) default(none) shared(M, count, half, x, f_hat, f)
+#pragma omp parallel for schedule(static) default(none) shared(M, count, half, x, f_hat, f) \
+    num_threads(team)
     for (std::int64_t q = 0; q < count; ++q) {
       double re = f_hat[q][0], im = f_hat[q][1];
       const double k = static_cast<double>(q - half);
@@ -136,7 +139,7 @@ void adjoint_direct_sum(plim_plan &p) {
     return;
   }
 
-#pragma omp parallel default(none) shared(M, count, d, N, x, f_hat, f)
+#pragma omp parallel default(none) shared(M, count, d, N, x, f_hat, f) num_threads(team)
   {
     SmallBuffer<double, kStackDims> k(d);
 #pragma omp for schedule(static)
@@ -160,12 +163,16 @@ void adjoint_direct_sum(plim_plan &p) {
   }
 }
 
+}  // namespace
+
 void trafo_direct(plim_plan &p) {
+  if (!arrays_present(p)) return;
   clear(p.f, p.node_count);
   trafo_direct_sum(p);
 }
 
 void adjoint_direct(plim_plan &p) {
+  if (!arrays_present(p)) return;
   clear(p.f_hat, p.coefficient_count);
   adjoint_direct_sum(p);
 }

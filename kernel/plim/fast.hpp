@@ -17,6 +17,7 @@
 #include "plim/deconvolve.hpp"
 #include "plim/dispatch.hpp"
 #include "plim/gather.hpp"
+#include "plim/node_loops.hpp"
 #include "plim/spread.hpp"
 #include "plim/window_source.hpp"
 
@@ -35,9 +36,20 @@ inline void with_source(const plim_plan &p, std::uint32_t strategy, Fn &&fn) {
   if (strategy == PRE_PSI)
     fn(TableSource(p));
   else if (strategy == PRE_LIN_PSI)
-    fn(LinSource(p, D == 0));
+    fn(LinSource(p));
   else
     fn(EvalSource(p));  // PRE_FG_PSI, FG_PSI and the evaluated window
+}
+
+// The node kernels' job for a plan of one to three dimensions with
+// m = 2 .. 8, false otherwise; the polynomials of an evaluated window go
+// into poly (on the calling thread's stack: 13 kB per dimension).
+template <int D>
+bool fast_job(const plim_plan &p, std::uint32_t strategy, WindowPoly *poly, NodeJob &job) {
+  if constexpr (D >= 1 && D <= 3)
+    return node_job<D>(p, strategy, poly, job);
+  else
+    return false;
 }
 
 template <int D>
@@ -45,6 +57,11 @@ void convolve(plim_plan &p) {
   const std::uint32_t strategy = core::window_strategy(p.flags);
   if (strategy == PRE_FULL_PSI) return gather_full_table(p);
   sort_if_needed(p, strategy);
+  if constexpr (D >= 1 && D <= 3) {
+    WindowPoly poly[D];
+    NodeJob job;
+    if (fast_job<D>(p, strategy, poly, job)) return gather_nodes<D>(p, job);
+  }
   with_source<D>(p, strategy, [&](const auto &src) { gather<D>(p, src); });
 }
 
@@ -62,6 +79,12 @@ void spread(plim_plan &p) {
   if (strategy == PRE_FULL_PSI)
     return blockwise ? spread_full_table_blockwise(p) : spread_full_table_atomic(p);
   sort_if_needed(p, strategy);
+  if constexpr (D >= 1 && D <= 3) {
+    WindowPoly poly[D];
+    NodeJob job;
+    if (fast_job<D>(p, strategy, poly, job))
+      return blockwise ? spread_nodes_blockwise<D>(p, job) : spread_nodes_atomic<D>(p, job);
+  }
   with_source<D>(p, strategy, [&](const auto &src) {
     if constexpr (D > 0) {
       if (blockwise) return spread_blockwise<D>(p, src);
@@ -76,15 +99,8 @@ inline void clear(fftw_complex *a, int64_t count) {
 
 // Each thread clears its static block.
 inline void clear_parallel(fftw_complex *a, int64_t count) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(team_for(count, core::kElementsPerThread))
   for (int64_t i = 0; i < count; ++i) a[i][0] = a[i][1] = 0.0;
-}
-
-template <int D>
-inline bool has_odd_bandwidth(const plim_plan &p) {
-  for (int t = 0; t < D; ++t)
-    if (p.N[t] % 2 != 0) return true;
-  return false;
 }
 
 template <int D>
@@ -108,10 +124,9 @@ void adjoint_fast(plim_plan &p) {
   clear(p.g, p.grid_point_count);
   spread<D>(p);
   fftw_execute(p.fft_backward_plan);
-  // The dimension paths assign every coefficient of an even bandwidth; an
-  // odd one (a plan that fails the check) leaves its last position out, so
-  // the output is cleared first to keep it free of stale values.
-  if (D == 0 || has_odd_bandwidth<D>(p)) clear(p.f_hat, p.coefficient_count);
+  // The dimension paths assign every coefficient (the fast path has even
+  // bandwidths); the general one clears first.
+  if constexpr (D == 0) clear(p.f_hat, p.coefficient_count);
   deconvolve<D, true>(p);
 }
 

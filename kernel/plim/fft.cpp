@@ -9,7 +9,12 @@
 // compiler makes in every object using the section. Marked hidden here (the
 // linker gives the merged symbol the strictest visibility it sees), it
 // stays one word shared by the whole library and is not exported to hosts.
+// (clang's runtime names it with a suffix.)
+#if defined(__clang__)
+__asm__(".hidden .gomp_critical_user_plim_omp_critical_fftw_plan.var");
+#else
 __asm__(".hidden .gomp_critical_user_plim_omp_critical_fftw_plan");
+#endif
 
 namespace plim::core {
 
@@ -27,59 +32,36 @@ void fft_threads_init() {
 
 int fft_planner_threads() { return static_cast<int>(num_threads()); }
 
-namespace {
-
-// Called inside the critical section.
-fftw_plan make_with_retry(FftPlanMaker make, const void *context, unsigned flags) {
-  fftw_plan plan = make(context, flags);
-  if (!plan) plan = make(context, fft_retry_flags(flags));
-  return plan;
-}
-
-}  // namespace
-
-fftw_plan make_fft_plan(FftPlanMaker make, const void *context, unsigned flags, int threads) {
-  fft_threads_init();
-  fftw_plan plan = nullptr;
-#pragma omp critical(plim_omp_critical_fftw_plan)
-  {
-    if (threads > 0) fftw_plan_with_nthreads(threads);
-    plan = make_with_retry(make, context, flags);
-  }
-  return plan;
+int fft_planner_threads(std::int64_t grid_points) {
+  // An FFT of 2^15 points takes some tens of microseconds: a thread's share.
+  constexpr std::int64_t kPointsPerThread = std::int64_t{1} << 15;
+  const int threads = fft_planner_threads();
+  const int sized = team_for(grid_points, kPointsPerThread);
+  return sized < threads ? sized : threads;
 }
 
 void make_dft_pair(std::int64_t d, const std::int64_t *n, fftw_complex *a, fftw_complex *b,
                    unsigned flags, int threads, fftw_plan *forward, fftw_plan *backward) {
   fft_threads_init();
-  struct Dft {
-    int rank;
-    const int *lengths;
-    fftw_complex *in, *out;
-    int sign;
-  };
-  const auto make = [](const void *context, unsigned f) {
-    const Dft &t = *static_cast<const Dft *>(context);
-    return fftw_plan_dft(t.rank, t.lengths, t.in, t.out, t.sign, f);
-  };
   const int rank = static_cast<int>(d);
 #pragma omp critical(plim_omp_critical_fftw_plan)
   {
     fftw_plan_with_nthreads(threads);
     int *lengths = alloc_array<int>(d);
     for (std::int64_t t = 0; t < d; ++t) lengths[t] = static_cast<int>(n[t]);
-    const Dft fwd{rank, lengths, a, b, FFTW_FORWARD};
-    const Dft bwd{rank, lengths, b, a, FFTW_BACKWARD};
-    *forward = make_with_retry(make, &fwd, flags);
-    *backward = make_with_retry(make, &bwd, flags);
+    *forward = make_with_retry(
+        [&](unsigned f) { return fftw_plan_dft(rank, lengths, a, b, FFTW_FORWARD, f); }, flags);
+    *backward = make_with_retry(
+        [&](unsigned f) { return fftw_plan_dft(rank, lengths, b, a, FFTW_BACKWARD, f); }, flags);
     release(lengths);
   }
 }
 
-void destroy_fft_plan(fftw_plan plan) {
+void destroy_fft_plan(fftw_plan &plan) {
   if (!plan) return;
 #pragma omp critical(plim_omp_critical_fftw_plan)
   fftw_destroy_plan(plan);
+  plan = nullptr;
 }
 
 }  // namespace plim::core

@@ -23,20 +23,33 @@ constexpr unsigned fft_retry_flags(unsigned flags) {
 // parallel region. Asked outside the critical section, since asking opens
 // a parallel region.
 int fft_planner_threads();
+// The same for the FFTs of a grid of grid_points points, sized by their
+// work as the core's regions are (team_for): one thread for a small grid.
+int fft_planner_threads(std::int64_t grid_points);
 
-// Makes one plan inside the critical section: make(flags), and once more
-// with fft_retry_flags if that gave none. With threads > 0 the planner
-// thread count is set to it first, inside the same entry; with threads = 0
-// the planner keeps its current count. The result may still be null.
-using FftPlanMaker = fftw_plan (*)(const void *context, unsigned flags);
-fftw_plan make_fft_plan(FftPlanMaker make, const void *context, unsigned flags, int threads);
+// Called inside the critical section: the plan, or once more with
+// fft_retry_flags if the FFT library gave none.
+template <class Make>
+fftw_plan make_with_retry(const Make &make, unsigned flags) {
+  fftw_plan plan = make(flags);
+  if (!plan) plan = make(fft_retry_flags(flags));
+  return plan;
+}
 
-// The same for any callable fftw_plan(unsigned flags).
+// Makes one plan, make(flags) for any callable fftw_plan(unsigned), inside
+// one entry of the critical section, with the retry above. With threads > 0
+// the planner thread count is set to it first, inside the same entry; with
+// threads = 0 the planner keeps its current count. The result may be null.
 template <class Make>
 fftw_plan make_fft_plan(const Make &make, unsigned flags, int threads) {
-  return make_fft_plan(
-      [](const void *context, unsigned f) { return (*static_cast<const Make *>(context))(f); },
-      &make, flags, threads);
+  fft_threads_init();
+  fftw_plan plan = nullptr;
+#pragma omp critical(plim_omp_critical_fftw_plan)
+  {
+    if (threads > 0) fftw_plan_with_nthreads(threads);
+    plan = make_with_retry(make, flags);
+  }
+  return plan;
 }
 
 // The forward (sign -1, a to b) and backward (sign +1, b to a) complex DFTs
@@ -47,8 +60,8 @@ fftw_plan make_fft_plan(const Make &make, unsigned flags, int threads) {
 void make_dft_pair(std::int64_t d, const std::int64_t *n, fftw_complex *a, fftw_complex *b,
                    unsigned flags, int threads, fftw_plan *forward, fftw_plan *backward);
 
-// Destroys a plan inside its own entry of the critical section; a null plan
-// is left alone.
-void destroy_fft_plan(fftw_plan plan);
+// Destroys a plan inside its own entry of the critical section and sets
+// the caller's handle to null; a null plan is left alone.
+void destroy_fft_plan(fftw_plan &plan);
 
 }  // namespace plim::core

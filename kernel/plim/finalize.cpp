@@ -1,5 +1,8 @@
 // Release of a core plan: everything that set-up allocated, as its flags
-// tell, and both FFT plans. The record itself stays the caller's.
+// tell, and both FFT plans. The record itself stays the caller's; every
+// field released here is left null (release and destroy_fft_plan clear
+// what they are given), so the record can be set up again or released
+// twice, and a transform on it finds its arrays gone.
 #include "plim/core.hpp"
 #include "plim/fft.hpp"
 #include "plim/plan_sizes.hpp"
@@ -14,8 +17,13 @@ void finalize(plim_plan &p) {
     // One entry of the critical section per plan.
     destroy_fft_plan(p.fft_backward_plan);
     destroy_fft_plan(p.fft_forward_plan);
-    if (p.flags & FFT_OUT_OF_PLACE) release(p.g_buf);
+    if (p.flags & FFT_OUT_OF_PLACE)
+      release(p.g_buf);
+    else
+      p.g_buf = nullptr;  // the same array as g_hat_buf
     release(p.g_hat_buf);
+    // The working pointers point into the grids just freed.
+    p.g = p.g_hat = nullptr;
   }
 
   // Set-up keeps a single table bit, so psi goes back exactly once.
@@ -27,7 +35,7 @@ void finalize(plim_plan &p) {
     release(p.psi);
   }
 
-  if (p.flags & PRE_PHI_HUT) {
+  if ((p.flags & PRE_PHI_HUT) && p.phi_hut_inv) {
     for (std::int64_t t = 0; t < dims(p); ++t) release(p.phi_hut_inv[t]);
     release(p.phi_hut_inv);
   }

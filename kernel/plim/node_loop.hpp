@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "plim.h"
+#include "plim/plan_sizes.hpp"
 #include "plim/scratch.hpp"
 #include "plim/window_runs.hpp"
 
@@ -107,13 +108,6 @@ inline NodeWindow<D> make_window(const plim_plan &p, const Scratch *s) {
     nw.w = s->rows();
   }
   return nw;
-}
-
-// Entries of the full table per node, (2m+2)^d.
-inline int64_t full_table_length(const plim_plan &p) {
-  int64_t L = 1;
-  for (int64_t t = 0; t < p.d; ++t) L *= 2 * p.m + 2;
-  return L;
 }
 
 }  // namespace plim::fast

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "plim.h"
+#include "plim/core.hpp"
 
 namespace plim::core {
 
@@ -46,13 +47,9 @@ constexpr std::int64_t full_length(std::int64_t d, std::int64_t m) {
 }
 
 // The one window table a plan holds: the first set of PRE_FULL_PSI,
-// PRE_PSI, PRE_FG_PSI, PRE_LIN_PSI (0 without a table).
-constexpr std::uint32_t table_bit(std::uint32_t flags) {
-  constexpr std::uint32_t order[] = {PRE_FULL_PSI, PRE_PSI, PRE_FG_PSI, PRE_LIN_PSI};
-  for (std::uint32_t bit : order)
-    if (flags & bit) return bit;
-  return 0;
-}
+// PRE_PSI, PRE_FG_PSI, PRE_LIN_PSI (0 without a table), the order of
+// window_strategy without FG_PSI, which needs no table.
+constexpr std::uint32_t table_bit(std::uint32_t flags) { return window_strategy(flags & ~FG_PSI); }
 
 constexpr std::uint32_t kTableBits = PRE_FULL_PSI | PRE_PSI | PRE_FG_PSI | PRE_LIN_PSI;
 

@@ -3,9 +3,12 @@
 // transforms use when they evaluate the window on the fly, so a table entry
 // equals the value it replaces.
 #include "plim/core.hpp"
+#include "plim/node_loops.hpp"
 #include "plim/plan_sizes.hpp"
 #include "plim/small_buffer.hpp"
+#include "plim/teams.hpp"
 #include "plim/window.hpp"
+#include "plim/window_poly.hpp"
 
 namespace plim::core {
 namespace {
@@ -15,8 +18,15 @@ namespace {
 constexpr std::int64_t kStackValues = 128;
 constexpr std::int64_t kStackDims = 16;
 
-// Each single precomputation works only on the plan whose table it sized.
-bool has_table(const plim_plan &p, std::uint32_t bit) { return table_bit(p.flags) == bit; }
+// Each single precomputation works only on the plan whose table it sized,
+// and only while the table and the sizes are there (not on a released
+// record).
+bool has_table(const plim_plan &p, std::uint32_t bit) {
+  if (table_bit(p.flags) != bit || !p.psi) return false;
+  if (p.d >= 1 && (!p.n || !p.b)) return false;
+  if (bit == PRE_FULL_PSI && (!p.psi_grid_index || !p.psi_count)) return false;
+  return bit == PRE_LIN_PSI || p.node_count <= 0 || p.x;
+}
 
 void sort_if_asked(plim_plan &p) {
   if (p.flags & SORT_NODES) sort_nodes(p);
@@ -41,7 +51,8 @@ void fill_fg(plim_plan &p) {
   for (std::int64_t t = 0; t < d; ++t) {
     const std::int64_t n = p.n[t];
     const double b = p.b[t];
-#pragma omp parallel for schedule(static) default(none) shared(M, d, m, x, psi, t, n, b)
+#pragma omp parallel for schedule(static) default(none) shared(M, d, m, x, psi, t, n, b) \
+    num_threads(team_for(M, kTermsPerThread))
     for (std::int64_t j = 0; j < M; ++j) {
       const double xj = x[j * d + t];
       const std::int64_t u = window::first_point(xj, n, m);
@@ -50,15 +61,33 @@ void fill_fg(plim_plan &p) {
   }
 }
 
-// 2m+2 window values per node and dimension, in the node's own numbering.
+// 2m+2 window values per node and dimension, in the node's own numbering:
+// by the window's polynomial on the node kernels where the fit pays (for
+// m = 2 .. 8), by the formula otherwise.
 void fill_psi(plim_plan &p) {
   const std::int64_t M = p.node_count, d = dims(p), m = p.m, width = window_width(m);
   const double *x = p.x;
   double *psi = p.psi;
+  const std::int64_t per_dimension = count_product(non_negative(M), width);
+  const bool by_poly = m >= fast::kMinFixedM && m <= fast::kMaxFixedM &&
+                       fast::poly_pays(count_product(per_dimension, d));
   for (std::int64_t t = 0; t < d; ++t) {
     const std::int64_t n = p.n[t];
     const double b = p.b[t];
-#pragma omp parallel for schedule(static) default(none) shared(M, d, m, width, x, psi, t, n, b)
+    if (by_poly) {
+      fast::WindowPoly poly;
+      fast::fit_window_poly(poly, m, b);
+      const fast::FillFn fill = fast::node_kernels().fill_psi[m - fast::kMinFixedM];
+#pragma omp parallel num_threads(team_for(per_dimension, kPointsPerThread))
+      {
+        std::int64_t j0, j1;
+        fast::static_share(M, omp_get_thread_num(), omp_get_num_threads(), j0, j1);
+        fill(poly, x, d, t, n, psi, j0, j1);
+      }
+      continue;
+    }
+#pragma omp parallel for schedule(static) default(none) shared(M, d, m, width, x, psi, t, n, b) \
+    num_threads(team_for(per_dimension, kTermsPerThread))
     for (std::int64_t j = 0; j < M; ++j) {
       const double xj = x[j * d + t];
       window::evaluate(&psi[(j * d + t) * width], xj, window::first_point(xj, n, m), n, m, b);
@@ -81,7 +110,9 @@ void fill_full(plim_plan &p) {
   // in some dimension has no positions to list.
   for (std::int64_t t = 0; t < d; ++t)
     if (n[t] <= 0) return;
-#pragma omp parallel default(none) shared(M, d, m, width, L, n, x, b, psi, grid_index, count)
+#pragma omp parallel default(none) shared(M, d, m, width, L, n, x, b, psi, grid_index, count) \
+    num_threads(                                                                              \
+        team_for(count_product(non_negative(M), count_product(d, width)), kTermsPerThread))
   {
     SmallBuffer<double, kStackValues> w(d * width);
     SmallBuffer<std::int64_t, kStackDims> u(d), i(d);

@@ -7,6 +7,7 @@
 #include "plim/core.hpp"
 #include "plim/fft.hpp"
 #include "plim/plan_sizes.hpp"
+#include "plim/teams.hpp"
 #include "plim/window.hpp"
 #include "util/util.hpp"
 
@@ -45,6 +46,20 @@ void store(plim_plan &p, int d, int node_count, NOf N_of, nOf n_of, int m, int K
   p.K = K;
   p.flags = flags;
   p.fftw_flags = fftw_flags;
+}
+
+// Row of N inverse window Fourier coefficients, frequency k at k + N/2.
+// PHI_HUT depends on k through (2 pi k / n)^2 alone, the same bits for k and
+// -k: the non-negative frequencies are evaluated, in parallel, and mirrored.
+void fill_phi_hut_inv(double *row, std::int64_t N, std::int64_t n, std::int64_t m, double b) {
+  const std::int64_t h = N / 2;
+  const double md = static_cast<double>(m);
+#pragma omp parallel for schedule(static) num_threads(team_for(N - h, kTermsPerThread))
+  for (std::int64_t i = h; i < N; ++i) row[i] = 1.0 / window::phi_hut(i - h, n, md, b);
+  for (std::int64_t i = 0; i < h; ++i) {
+    const std::int64_t mirror = 2 * h - i;  // frequency h - i = -(i - h)
+    row[i] = mirror < N ? row[mirror] : 1.0 / window::phi_hut(i - h, n, md, b);
+  }
 }
 
 // Both FFT plans can be made: at least one dimension, every length a
@@ -88,10 +103,8 @@ void init_help(plim_plan &p) {
   if (p.flags & PRE_PHI_HUT) {
     p.phi_hut_inv = alloc_array<double *>(d);
     for (std::int64_t t = 0; t < d; ++t) {
-      const std::int64_t Nt = p.N[t];
-      double *row = p.phi_hut_inv[t] = alloc_array<double>(Nt);
-      for (std::int64_t i = 0; i < Nt; ++i)
-        row[i] = 1.0 / window::phi_hut(i - Nt / 2, p.n[t], static_cast<double>(p.m), p.b[t]);
+      p.phi_hut_inv[t] = alloc_array<double>(p.N[t]);
+      fill_phi_hut_inv(p.phi_hut_inv[t], p.N[t], p.n[t], p.m, p.b[t]);
     }
   }
 
@@ -121,7 +134,7 @@ void init_help(plim_plan &p) {
   }
 
   if (p.flags & FFT_INIT) {
-    const int threads = fft_planner_threads();
+    const int threads = fft_planner_threads(non_negative(p.grid_point_count));
     const std::int64_t G = non_negative(p.grid_point_count);
     p.g_hat_buf = alloc_array<fftw_complex>(G);
     p.g_buf = (p.flags & FFT_OUT_OF_PLACE) ? alloc_array<fftw_complex>(G) : p.g_hat_buf;

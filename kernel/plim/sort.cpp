@@ -8,6 +8,9 @@
 
 namespace plim::core {
 
+// Keys a thread forms at least (some ten nanoseconds each).
+constexpr std::int64_t kKeysPerThread = std::int64_t{1} << 14;
+
 void sort_nodes(plim_plan &p) {
   const std::int64_t M = p.node_count, d = p.d;
   if (!p.node_indices || M <= 0) return;
@@ -18,6 +21,8 @@ void sort_nodes(plim_plan &p) {
   // they wrap instead of overflowing.)
   std::int64_t grid = 1;
   for (std::int64_t t = 0; t < d; ++t) grid = signed_product(grid, p.n[t]);
+    // Each key depends on its node alone: formed in parallel.
+#pragma omp parallel for schedule(static) num_threads(team_for(M, kKeysPerThread))
   for (std::int64_t j = 0; j < M; ++j) {
     std::uint64_t key = 0;
     for (std::int64_t t = 0; t < d; ++t) {

@@ -10,6 +10,7 @@
 #include "plim.h"
 #include "plim/kernel_choice.hpp"
 #include "plim/node_loop.hpp"
+#include "plim/teams.hpp"
 
 namespace plim::fast {
 
@@ -20,24 +21,20 @@ PLIM_INLINE void double_last(const NodeWindow<D> &nw, double *doubled) {
   for (int64_t l = 0; l < nw.width; ++l) doubled[2 * l] = doubled[2 * l + 1] = w[l];
 }
 
-// Per-thread state of a spreading loop: scratch, the node window, and a
-// buffer for the rows of one node when they fit (one to three dimensions,
-// m <= 8), so that the kernel runs once per node; otherwise it runs once per
-// row as the traversal reaches it.
+// Per-thread state of a spreading loop in its general form (any dimension,
+// any cut-off, any window source; the common plans take the node kernels,
+// node_loops.hpp): scratch, the node window, and the row kernel, run once
+// per row as the traversal reaches it.
 template <int D, bool Atomic>
 struct Spreader {
-  static constexpr int64_t kRows = D > 0 ? fixed_rows_of(D) : 1;
   Scratch scratch;
   NodeWindow<D> nw;
   SpreadKernel kernel;
-  bool buffered;
-  GatherRow rows[kRows];
 
   explicit Spreader(const plim_plan &p)
       : scratch(p.d, 2 * p.m + 2),
         nw(make_window<D>(p, &scratch)),
-        kernel(nw.d > 1 ? spread_kernel<Atomic, true>(p.m) : spread_kernel<Atomic, false>(p.m)),
-        buffered(D > 0 && 2 * p.m + 2 <= kMaxFixedWidth) {}
+        kernel(nw.d > 1 ? spread_kernel<Atomic, true>(p.m) : spread_kernel<Atomic, false>(p.m)) {}
 
   // The spreading of node j, its rows of the first dimension clipped to
   // lo..hi.
@@ -52,18 +49,10 @@ struct Spreader {
         scratch.doubled()};
     const Pair f{p.f[j][0], p.f[j][1]};
     double *g = p.g[0];
-    if (buffered) {
-      int64_t count = 0;
-      for_each_row(nw, lo, hi, [&](int64_t base, double P) PLIM_INLINE_LAMBDA {
-        rows[count++] = {2 * base, P};
-      });
-      kernel(g, rows, count, last, f);
-    } else {
-      for_each_row(nw, lo, hi, [&](int64_t base, double P) PLIM_INLINE_LAMBDA {
-        const GatherRow row{2 * base, P};
-        kernel(g, &row, 1, last, f);
-      });
-    }
+    for_each_row(nw, lo, hi, [&](int64_t base, double P) PLIM_INLINE_LAMBDA {
+      const GatherRow row{2 * base, P};
+      kernel(g, &row, 1, last, f);
+    });
   }
 };
 
@@ -80,7 +69,7 @@ template <int D, class Source>
 void spread_atomic(plim_plan &p, const Source &src) {
   const int64_t M = p.node_count;
   const NodeOrder order = node_order(p);
-#pragma omp parallel
+#pragma omp parallel num_threads(core::team_for_points(p))
   {
     Spreader<D, true> spreader(p);
 #pragma omp for schedule(static)
@@ -101,11 +90,11 @@ void spread_atomic(plim_plan &p, const Source &src) {
 
 // Atomic B^T from the full table.
 inline void spread_full_table_atomic(plim_plan &p) {
-  const int64_t M = p.node_count, L = full_table_length(p);
+  const int64_t M = p.node_count, L = core::full_length(p.d, p.m);
   fftw_complex *g = p.g;
   const fftw_complex *f = p.f;
   const NodeOrder order = node_order(p);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(core::team_for_points(p))
   for (int64_t i = 0; i < M; ++i) {
     const int64_t j = order(i);
     spread_table_run<true>(g, p.psi + j * L, p.psi_grid_index + j * L, L, f[j][0], f[j][1]);

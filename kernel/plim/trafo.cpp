@@ -5,21 +5,30 @@
 
 namespace plim::core {
 
+bool arrays_present(const plim_plan &p) {
+  if (!p.f_hat || !p.f) return false;
+  if (p.d >= 1 && (!p.N || !p.n || (p.node_count > 0 && !p.x))) return false;
+  return true;
+}
+
 // The fast path needs, in every dimension, a window narrower than the grid
-// (2m+2 < n_t), a cut-off below the bandwidth (m < N_t), a grid at least as
-// fine as the index set (n_t >= N_t) so that the deconvolution stays inside
-// it, and both FFT plans with their grids.
+// (2m+2 < n_t), a cut-off below the bandwidth (m < N_t), an even bandwidth
+// and a grid finer than the index set (n_t > N_t): the sizes plim_check
+// accepts, without which the window's error bound does not hold (and with
+// n_t < N_t the deconvolution would leave the grid). And both FFT plans
+// with their grids.
 bool fast_path_ok(const plim_plan &p) {
   if (p.d < 1 || !p.N || !p.n || p.m < 0) return false;
   for (std::int64_t t = 0; t < p.d; ++t) {
     if (!(p.m < p.N[t])) return false;
     if (!(2 * p.m + 2 < p.n[t])) return false;
-    if (p.n[t] < p.N[t]) return false;
+    if (p.N[t] % 2 != 0 || !(p.n[t] > p.N[t])) return false;
   }
   return p.fft_forward_plan && p.fft_backward_plan && p.g_hat_buf && p.g_buf;
 }
 
 void trafo(plim_plan &p) {
+  if (!arrays_present(p)) return;
   if (!fast_path_ok(p)) return trafo_direct(p);
   fast::with_dimension(p.d, [&](auto D) { fast::trafo_fast<decltype(D)::value>(p); });
 }
@@ -28,7 +37,7 @@ void trafo(plim_plan &p) {
 // another dimension they run the path of the plan's own dimension.
 template <int D>
 static void trafo_path(plim_plan &p) {
-  if (p.d != D) return trafo(p);
+  if (p.d != D || !arrays_present(p)) return trafo(p);
   if (!fast_path_ok(p)) return trafo_direct(p);
   fast::trafo_fast<D>(p);
 }

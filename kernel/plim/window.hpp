@@ -122,21 +122,29 @@ inline double lin_sample(std::int64_t j, std::int64_t K, std::int64_t n, std::in
   return phi(y, static_cast<double>(m), b);
 }
 
-// Window values interpolated in a table row of K+1 samples; yy is the
-// distance of the node from its first support point in table steps and
-// ps = K div (m+2) the table steps per grid step. The evenness of PHI folds
-// negative table positions back. A distance outside the table (only for a
-// node outside the valid range) is taken as 0, so no read leaves the row.
-inline void interpolate(double *w, const double *row, double yy, std::int64_t ps, std::int64_t K,
+// Window values interpolated in a table row of K+1 samples (the window at
+// distances 0 .. m+2 grid steps); yy is the distance of the node from its
+// first support point in table steps and step = K/(m+2) the table steps per
+// grid step. Support point l lies |yy - l step| table steps from the node
+// (the evenness of PHI folds negative distances back), exactly for any K:
+// where K is a multiple of m+2 the step is an integer and this is the
+// interpolation between whole table positions. A distance outside the
+// table (only for a node outside the valid range) is taken as 0, so no
+// read leaves the row.
+inline void interpolate(double *w, const double *row, double yy, double step, std::int64_t K,
                         std::int64_t m) {
-  if (!(yy >= 0.0 && yy < static_cast<double>(K))) yy = 0.0;
-  const std::int64_t iy = static_cast<std::int32_t>(std::floor(yy));
-  const double om = yy - static_cast<double>(iy);
+  if (K < 1) {
+    for (std::int64_t l = 0; l < 2 * m + 2; ++l) w[l] = 0.0;
+    return;
+  }
+  const double Kd = static_cast<double>(K);
+  if (!(yy >= 0.0 && yy < Kd)) yy = 0.0;
   for (std::int64_t l = 0; l < 2 * m + 2; ++l) {
-    const std::int64_t a = iy - l * ps;
-    const std::int64_t a0 = a > 0 ? a : -a;
-    const std::int64_t a1 = a + 1 > 0 ? a + 1 : -(a + 1);
-    w[l] = row[a0 <= K ? a0 : K] * (1.0 - om) + row[a1 <= K ? a1 : K] * om;
+    double a = std::fabs(yy - static_cast<double>(l) * step);
+    if (!(a < Kd)) a = 0.0;
+    const std::int64_t i = static_cast<std::int64_t>(a);
+    const double om = a - static_cast<double>(i);
+    w[l] = row[i] * (1.0 - om) + row[i + 1] * om;
   }
 }
 

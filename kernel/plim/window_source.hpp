@@ -58,32 +58,25 @@ struct EvalSource {
 };
 
 // PRE_LIN_PSI: linear interpolation in a table of K+1 samples per
-// dimension. The dimension paths measure the distance from the first support
-// point as |n x - u| in steps of K div (m+2); the general dimension as
-// (n x - u) (1/(m+2)) K. Both agree when K is a multiple of m+2, as the
-// default K is.
+// dimension, K/(m+2) table steps per grid step.
 struct LinSource {
   const double *psi;
   const int64_t *n;
-  int64_t m, K, ps;
-  bool general;
-  LinSource(const plim_plan &p, bool general_form)
-      : psi(p.psi), n(p.n), m(p.m), K(p.K), ps(p.K / (p.m + 2)), general(general_form) {}
+  int64_t m, K;
+  double step;
+  explicit LinSource(const plim_plan &p)
+      : psi(p.psi),
+        n(p.n),
+        m(p.m),
+        K(p.K),
+        step(static_cast<double>(p.K) / static_cast<double>(p.m + 2)) {}
   __attribute__((noinline)) const double *values(int64_t, int64_t t, double x, int64_t u,
                                                  double *w) const {
     const double dist = static_cast<double>(n[t]) * x - static_cast<double>(u);
-    const double yy = general ? dist * (1.0 / static_cast<double>(m + 2)) * static_cast<double>(K)
-                              : std::fabs(dist) * static_cast<double>(ps);
-    window::interpolate(w, psi + t * (K + 1), yy, ps, K, m);
+    window::interpolate(w, psi + t * (K + 1), std::fabs(dist) * step, step, K, m);
     return w;
   }
   PLIM_INLINE void prefetch(int64_t) const {}
 };
-
-// Whether a source computes its values into the scratch.
-template <class Source>
-constexpr bool kFillsScratch = true;
-template <>
-constexpr bool kFillsScratch<TableSource> = false;
 
 }  // namespace plim::fast

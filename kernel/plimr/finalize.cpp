@@ -7,29 +7,19 @@
 #include "util/util.hpp"
 
 namespace plim::so3 {
-namespace {
-
-template <class T>
-void release_field(T *&field) {
-  release(field);
-  field = nullptr;
-}
-
-}  // namespace
-
 void finalize(plimr_plan &p) {
   // Set-up makes the core plan for N > 0 only and leaves an empty record
   // otherwise.
   if (p.core_plan.d == 3) core::finalize(p.core_plan);
   p.core_plan = plim_plan{};
-  release_field(p.wigner_coeffs);
-  release_field(p.cheby_coeffs);
-  release_field(p.aux_coeffs);
+  release(p.wigner_coeffs);
+  release(p.cheby_coeffs);
+  release(p.aux_coeffs);
   if (p.poly_set) fpt::finalize(p.poly_set);
   p.poly_set = nullptr;
-  if (p.flags & PLIMR_OWN_F_HAT) release_field(p.f_hat);
-  if (p.flags & PLIMR_OWN_F) release_field(p.f);
-  if (p.flags & PLIMR_OWN_X) release_field(p.x);
+  if (p.flags & PLIMR_OWN_F_HAT) release(p.f_hat);
+  if (p.flags & PLIMR_OWN_F) release(p.f);
+  if (p.flags & PLIMR_OWN_X) release(p.x);
 }
 
 }  // namespace plim::so3

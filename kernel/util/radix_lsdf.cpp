@@ -22,7 +22,8 @@ void sort_lsdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1, s
     }
   } else {
     radix::Counters counters;
-#pragma omp parallel default(none) shared(n, keys0, keys1, passes, counters)
+#pragma omp parallel default(none) shared(n, keys0, keys1, passes, counters) \
+    num_threads(team_for(n, radix::kParallelMin))
     {
 #pragma omp single
       {

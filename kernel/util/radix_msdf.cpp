@@ -97,7 +97,8 @@ void sort_msdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1, s
     return;
   }
   radix::Counters counters;
-#pragma omp parallel default(none) shared(n, keys0, keys1, rhigh, counters)
+#pragma omp parallel default(none) shared(n, keys0, keys1, rhigh, counters) \
+    num_threads(team_for(n, radix::kParallelMin))
   {
     const std::int64_t T = omp_get_num_threads();
     if (T == 1) {

@@ -2,6 +2,7 @@
 // machine constants of double arithmetic.
 #include <omp.h>
 
+#include <atomic>
 #include <ctime>
 #include <mutex>
 
@@ -16,6 +17,20 @@ std::int64_t num_threads() {
     if (omp_get_thread_num() == 0) count = omp_get_num_threads();
   }
   return count;
+}
+
+namespace {
+std::atomic<bool> sized_by_work{true};
+}  // namespace
+
+bool teams_by_work() { return sized_by_work.load(std::memory_order_relaxed); }
+void set_teams_by_work(bool on) { sized_by_work = on; }
+
+int team_for(std::int64_t work, std::int64_t grain) {
+  const int most = omp_get_max_threads();
+  if (!teams_by_work() || grain <= 0) return most;
+  const std::int64_t want = work / grain;
+  return want < 1 ? 1 : want < most ? static_cast<int>(want) : most;
 }
 
 double clock_seconds() {

@@ -48,8 +48,9 @@ class Plan {
   Plan &operator=(const Plan &) = delete;
 
   plan_header_complex &header() {
-    return form_ == Form::k2d1d ? *reinterpret_cast<plan_header_complex *>(&p2)
-                                : *reinterpret_cast<plan_header_complex *>(&p3);
+    // Both records begin with the plan header.
+    void *record = form_ == Form::k2d1d ? static_cast<void *>(&p2) : static_cast<void *>(&p3);
+    return *static_cast<plan_header_complex *>(record);
   }
   plim_plan &core() { return form_ == Form::k2d1d ? p2.core_plan : p3.core_plan; }
   double *w() { return form_ == Form::k2d1d ? p2.w : p3.w; }

@@ -63,7 +63,9 @@ TEST(Solver, EveryMethodStepsOnTheReplacedArrays) {
         unsigned{SOLVER_CGNR}, unsigned{SOLVER_CGNE}}) {
     const Outcome r = solve(method, 8, samples);
     EXPECT_TRUE(std::isfinite(r.end)) << method;
-    if (method != SOLVER_CGNE) EXPECT_LT(r.end, r.start) << method;
+    if (method != SOLVER_CGNE) {
+      EXPECT_LT(r.end, r.start) << method;
+    }
   }
 }
 

@@ -35,10 +35,11 @@ inline int lin_K(int m) { return (m + 2) * 4096; }
 
 class Plan {
  public:
-  Plan(std::vector<int> N, int M, std::vector<int> n, int m, unsigned flags) {
+  // K: intervals of the PRE_LIN_PSI table (0: lin_K(m)).
+  Plan(std::vector<int> N, int M, std::vector<int> n, int m, unsigned flags, int K = 0) {
     const int d = static_cast<int>(N.size());
     if (flags & PRE_LIN_PSI)
-      plim_init_lin(&p, d, N.data(), M, n.data(), m, lin_K(m), flags, FFTW_ESTIMATE);
+      plim_init_lin(&p, d, N.data(), M, n.data(), m, K > 0 ? K : lin_K(m), flags, FFTW_ESTIMATE);
     else
       plim_init_guru(&p, d, N.data(), M, n.data(), m, flags, FFTW_ESTIMATE);
   }

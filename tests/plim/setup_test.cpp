@@ -349,15 +349,75 @@ TEST(Finalize, FreesExactlyWhatSetupAllocated) {
         plim_finalize(&p);
         EXPECT_EQ(counter.outstanding(), 0);
       }
-      if (!(flags & MALLOC_X)) EXPECT_EQ(p.x, x.data());
-      if (!(flags & MALLOC_F)) EXPECT_EQ(p.f, f.data());
-      if (!(flags & MALLOC_F_HAT)) EXPECT_EQ(p.f_hat, f_hat.data());
+      if (!(flags & MALLOC_X)) {
+        EXPECT_EQ(p.x, x.data());
+      }
+      if (!(flags & MALLOC_F)) {
+        EXPECT_EQ(p.f, f.data());
+      }
+      if (!(flags & MALLOC_F_HAT)) {
+        EXPECT_EQ(p.f_hat, f_hat.data());
+      }
       if (!(flags & FFT_INIT)) {
         EXPECT_EQ(p.g_hat_buf, &grid[0]);
         EXPECT_EQ(p.g_buf, &grid[1]);
       }
+      // What release freed or destroyed is null: nothing in the record dangles.
+      if (flags & MALLOC_X) {
+        EXPECT_EQ(p.x, nullptr);
+      }
+      if (flags & MALLOC_F) {
+        EXPECT_EQ(p.f, nullptr);
+      }
+      if (flags & MALLOC_F_HAT) {
+        EXPECT_EQ(p.f_hat, nullptr);
+      }
+      if (flags & FFT_INIT) {
+        EXPECT_EQ(p.fft_forward_plan, nullptr);
+        EXPECT_EQ(p.fft_backward_plan, nullptr);
+        EXPECT_EQ(p.g_hat_buf, nullptr);
+        EXPECT_EQ(p.g_buf, nullptr);
+        EXPECT_EQ(p.g_hat, nullptr);
+        EXPECT_EQ(p.g, nullptr);
+      }
+      EXPECT_EQ(p.psi, nullptr);
+      EXPECT_EQ(p.psi_grid_index, nullptr);
+      EXPECT_EQ(p.psi_count, nullptr);
+      EXPECT_EQ(p.phi_hut_inv, nullptr);
+      EXPECT_EQ(p.node_indices, nullptr);
+      EXPECT_EQ(p.N, nullptr);
+      EXPECT_EQ(p.n, nullptr);
+      EXPECT_EQ(p.sigma, nullptr);
+      EXPECT_EQ(p.b, nullptr);
     }
   }
+}
+
+// A record set up again after its release, this time without FFT_INIT,
+// holds no FFT plan or grid of the first life: its transforms compute the
+// direct sums instead of running freed plans on freed grids. A released
+// record itself gets no work from any call, and can be released twice.
+TEST(Finalize, ReleasedRecordCanBeSetUpAgainWithoutFftInit) {
+  plim_plan p;
+  plim_init_1d(&p, 16, 40);
+  plim_finalize(&p);
+  plim_trafo(&p);
+  plim_adjoint(&p);
+  plim_trafo_direct(&p);
+  plim_precompute_one_psi(&p);
+  plim_finalize(&p);
+
+  int N[] = {16}, n[] = {32};
+  plim_init_guru(&p, 1, N, 40, n, 4, PRE_PHI_HUT | PRE_PSI | MALLOC_X | MALLOC_F_HAT | MALLOC_F,
+                 FFTW_ESTIMATE);
+  plimtest::Random rng(3);
+  rng.nodes(p.x, 40);
+  rng.complex(p.f_hat, 16);
+  plim_precompute_one_psi(&p);
+  plim_trafo(&p);
+  const std::vector<plimtest::cplx> want = plimtest::naive_trafo(1, N, 40, p.x, p.f_hat);
+  EXPECT_LT(plimtest::rel_l2(p.f, want), 1e-14);
+  plim_finalize(&p);
 }
 
 // The header's transform and adjoint are the plan's own.

@@ -322,15 +322,15 @@ TEST(PerNodeAdditions, GeneralDimensionListsTheSameRows) {
   }
 }
 
-// The gather kernels, in batches of four (windows that wrap in the last
-// dimension and windows that do not) and one by one, give each node the sum
-// of its window in window order, bit for bit.
+// The general gather's row kernel gives each node the sum of its window in
+// window order, bit for bit, rows wrapped round the end of the last
+// dimension included.
 template <int D>
 void check_gather(const SmallGrid<D> &s) {
   std::vector<double> g(2 * s.grid_size());
   std::mt19937_64 gen(9);
   for (double &v : g) v = std::uniform_real_distribution<double>(-1, 1)(gen);
-  std::vector<double> want;
+  int wrapped = 0;
   for (const auto &nd : s.nodes) {
     double re = 0.0, im = 0.0;
     const int64_t L = [&] {
@@ -348,58 +348,22 @@ void check_gather(const SmallGrid<D> &s) {
       re += g[2 * q] * v;
       im += v * g[2 * q + 1];
     }
-    want.push_back(re);
-    want.push_back(im);
-  }
-  struct Prepared {
-    std::vector<plim::fast::GatherRow> rows;
-    std::vector<double> doubled;
-    std::vector<int64_t> col;
-    bool wrapped;
-  };
-  std::vector<Prepared> prep;
-  for (const auto &nd : s.nodes) {
     auto nw = s.window(nd);
-    Prepared pr;
-    pr.wrapped = plim::fast::wraps_last(nw);
-    pr.rows.resize(64);
-    pr.rows.resize(plim::fast::record_rows(nw, pr.wrapped, pr.rows.data()));
-    pr.doubled.resize(2 * s.width());
-    pr.col.resize(s.width());
-    plim::fast::prepare_last(nw, pr.doubled.data(), pr.wrapped ? pr.col.data() : nullptr);
-    prep.push_back(pr);
+    wrapped += nw.first[D - 1] < nw.width;
+    std::vector<double> doubled(2 * s.width());
+    std::vector<int64_t> col(s.width());
+    plim::fast::prepare_last(nw, doubled.data(), col.data());
+    const plim::fast::GatherLast last{doubled.data(), col.data()};
+    const auto kernel = plim::fast::gather_kernel<(D > 1)>(s.m);
+    plim::fast::Pair sum = {0.0, 0.0};
+    plim::fast::for_each_row(nw, 0, s.n[0] - 1, [&](int64_t base, double P) {
+      const plim::fast::GatherRow row{2 * base, P};
+      kernel(g.data(), &row, 1, s.width(), last, &sum);
+    });
+    EXPECT_EQ(sum[0], re);
+    EXPECT_EQ(sum[1], im);
   }
-  constexpr bool kScaled = D > 1;
-  for (int wrapped = 0; wrapped < 2; ++wrapped) {
-    std::vector<std::size_t> group;
-    for (std::size_t j = 0; j < prep.size(); ++j)
-      if (prep[j].wrapped == (wrapped == 1)) group.push_back(j);
-    ASSERT_GE(group.size(), 4u) << "the case needs both kinds of windows";
-    const auto four = wrapped ? plim::fast::gather_kernel<4, true, kScaled>(s.m)
-                              : plim::fast::gather_kernel<4, false, kScaled>(s.m);
-    const auto one = wrapped ? plim::fast::gather_kernel<1, true, kScaled>(s.m)
-                             : plim::fast::gather_kernel<1, false, kScaled>(s.m);
-    plim::fast::GatherBatch<4> batch;
-    for (int b = 0; b < 4; ++b) {
-      batch.rows[b] = prep[group[b]].rows.data();
-      batch.doubled[b] = prep[group[b]].doubled.data();
-      batch.col[b] = prep[group[b]].col.data();
-    }
-    plim::fast::Pair sum[4] = {};
-    four(g.data(), static_cast<int64_t>(prep[group[0]].rows.size()), s.width(), batch, sum);
-    for (int b = 0; b < 4; ++b) {
-      EXPECT_EQ(sum[b][0], want[2 * group[b]]);
-      EXPECT_EQ(sum[b][1], want[2 * group[b] + 1]);
-    }
-    for (std::size_t j : group) {
-      const plim::fast::GatherBatch<1> single{
-          {prep[j].rows.data()}, {prep[j].doubled.data()}, {prep[j].col.data()}};
-      plim::fast::Pair s1[1] = {};
-      one(g.data(), static_cast<int64_t>(prep[j].rows.size()), s.width(), single, s1);
-      EXPECT_EQ(s1[0][0], want[2 * j]);
-      EXPECT_EQ(s1[0][1], want[2 * j + 1]);
-    }
-  }
+  EXPECT_GT(wrapped, 0) << "the case needs windows that wrap in the last dimension";
 }
 
 TEST(PerNodeAdditions, GatherSumsTheWindowInWindowOrder) {

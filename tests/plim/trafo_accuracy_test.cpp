@@ -78,6 +78,27 @@ INSTANTIATE_TEST_SUITE_P(Dimensions, FastAgainstDirect, ::testing::Values(0, 1, 
                            return "d" + std::to_string(kShapes[info.param].N.size());
                          });
 
+// The interpolation table may have any number of intervals, not only a
+// multiple of m+2: every support point is read at its own distance.
+TEST(FastAccuracy, LinearTableOfAnyLength) {
+  const int m = 6;
+  for (int K : {(m + 2) * 4096, (m + 2) * 4096 + 7, 30011}) {
+    for (const Shape &shape : kShapes) {
+      const int d = static_cast<int>(shape.N.size());
+      for (unsigned sort : {0u, unsigned{SORT_NODES | OMP_BLOCKWISE_ADJOINT}}) {
+        Plan plan(shape.N, shape.M, Plan::twice(shape.N), m,
+                  plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PHI_HUT | PRE_LIN_PSI | sort, K);
+        plan.random(31);
+        const std::vector<plimtest::cplx> f = plan.f();
+        const std::string what = "d=" + std::to_string(d) + " K=" + std::to_string(K);
+        EXPECT_LT(rel_error(plan.trafo(), plan.trafo_direct()), lin_error(m, d)) << what;
+        plan.set_f(f);
+        EXPECT_LT(rel_error(plan.adjoint(), plan.adjoint_direct()), lin_error(m, d)) << what;
+      }
+    }
+  }
+}
+
 // The direct sums of the library against a naive sum written here, so the
 // reference above is itself checked.
 TEST(FastAccuracy, DirectSumsMatchANaiveSum) {

@@ -24,6 +24,8 @@ struct Fallback {
   int m;
 };
 
+void PrintTo(const Fallback &c, std::ostream *os) { *os << c.name; }
+
 class FallbackToDirect : public ::testing::TestWithParam<Fallback> {};
 
 TEST_P(FallbackToDirect, BitIdenticalToTheDirectSums) {
@@ -54,6 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Fallback{"WindowAsWideAsGrid", {10}, {18}, 8},
                       Fallback{"GridCoarserThanIndexSet", {16}, {12}, 2},
                       Fallback{"NegativeCutOff", {8}, {16}, -1},
+                      // Sizes that plim_check reports: an odd bandwidth, no oversampling.
+                      Fallback{"OddBandwidth", {15}, {32}, 3},
+                      Fallback{"OddBandwidthOf33", {33}, {128}, 6},
+                      Fallback{"OddBandwidthsIn2d", {17, 19}, {64, 64}, 4},
+                      Fallback{"OddThirdBandwidth", {8, 8, 7}, {16, 16, 16}, 2},
+                      Fallback{"OddFourthBandwidth", {6, 6, 6, 5}, {12, 12, 12, 12}, 2},
+                      Fallback{"GridAsFineAsIndexSet", {16}, {16}, 2},
+                      Fallback{"SecondGridAsFineAsIndexSet", {16, 12}, {32, 12}, 2},
                       Fallback{"SecondDimensionFails", {16, 8}, {32, 16}, 8},
                       Fallback{"ThirdDimensionFails", {16, 16, 8}, {32, 32, 16}, 8},
                       Fallback{"FourthDimensionFails", {6, 6, 6, 2}, {12, 12, 12, 8}, 2},
@@ -185,26 +195,6 @@ TEST(FastTransform, AllocatesOnlyTheSortScratch) {
       }
     }
   }
-}
-
-// A window too large for the threads' stack buffers (here m = 70 in one
-// dimension) takes one heap block per thread and region, and still gives
-// the right result (as accurate as the unnormalised window allows there).
-TEST(FastTransform, LargeWindowsUseTheHeapOncePerThread) {
-  Plan plan({256}, 8, {512}, 70, kPlain);
-  plan.random(5);
-  const std::vector<cplx> f = plan.f();
-  plimtest::Threads team(3);
-  plimtest::AllocCounter counter;
-  const std::vector<cplx> fast = plan.trafo();
-  EXPECT_EQ(counter.allocations(), 3);
-  EXPECT_EQ(counter.frees(), 3);
-  EXPECT_LT(rel_error(fast, plan.trafo_direct()), 1e-5);
-  plan.set_f(f);
-  counter.reset();
-  const std::vector<cplx> fast_adj = plan.adjoint();
-  EXPECT_EQ(counter.allocations(), 3);
-  EXPECT_LT(rel_error(fast_adj, plan.adjoint_direct()), 1e-5);
 }
 
 }  // namespace

@@ -105,7 +105,9 @@ TEST_P(GuruFlags, StoreTheOuterAndTheInnerWord) {
   const plimg_plan &p = plan.p;
   EXPECT_EQ(p.flags, c.stored | plimgtest::kOwned);
   EXPECT_EQ(p.inner_plan->flags, c.inner);
-  if (c.stored & PRE_LIN_PSI) EXPECT_EQ(p.K, 3 * 1024);  // (m+1) 1024
+  if (c.stored & PRE_LIN_PSI) {
+    EXPECT_EQ(p.K, 3 * 1024);  // (m+1) 1024
+  }
   EXPECT_EQ(p.aN1_total, p.aN1[0] * p.aN1[1]);
   EXPECT_EQ(p.inner_plan->d, 2);
   EXPECT_EQ(p.inner_plan->N[0], p.aN1[0]);

@@ -118,8 +118,9 @@ TYPED_TEST(SolverHeader, PlanReplacingItsArraysLeavesNoLeakAndSameIterates) {
         EXPECT_EQ(b.s.residual_norm2, a.s.residual_norm2);
         EXPECT_EQ(b.s.normal_residual_norm2, a.s.normal_residual_norm2);
         EXPECT_EQ(b.s.normal_residual == b.s.direction, !(flags & SOLVER_CGNR));
-        if (b.s.direction_image)
+        if (b.s.direction_image) {
           EXPECT_EQ(read<K>(b.s.direction_image, kRows), read<K>(a.s.direction_image, kRows));
+        }
       }
       a.finalize();
       b.finalize();

@@ -83,7 +83,9 @@ TYPED_TEST(Solvers, ReachLeastSquaresSolutionWithWeightsAndDamping) {
           (flags & SOLVER_DAMPING) ? positive(kCols, 22) : std::vector<double>{};
       const Vec<K> ref = least_squares<K>(
           kRows, kCols, [&](int64_t j, int64_t k) { return plan.a(j, k); }, w, y);
-      if (cgne) ASSERT_LT(rel_err(ref, f_true), 1e-12);
+      if (cgne) {
+        ASSERT_LT(rel_err(ref, f_true), 1e-12);
+      }
 
       Solve<K> run(plan.header(), flags, y, f0, w, d, landweber_alpha(plan, w, d));
       run.before_loop();
@@ -92,7 +94,9 @@ TYPED_TEST(Solvers, ReachLeastSquaresSolutionWithWeightsAndDamping) {
       EXPECT_NEAR(run.s.residual_norm2, r0, 1e-12 * r0);
       EXPECT_NEAR(run.s.normal_residual_norm2, z0, 1e-12 * z0);
       EXPECT_LT(rel_err(run.normal_residual(), z), 1e-12);
-      if (flags & SOLVER_CGNR) EXPECT_EQ(run.direction(), run.normal_residual());
+      if (flags & SOLVER_CGNR) {
+        EXPECT_EQ(run.direction(), run.normal_residual());
+      }
       if (cgne) {
         EXPECT_LT(rel_err(run.direction(), z), 1e-12);  // the first direction is z
         EXPECT_EQ(run.s.direction_norm2, run.s.normal_residual_norm2);
@@ -248,8 +252,12 @@ TYPED_TEST(Solvers, ExactDataStaysExactWithoutNaN) {
           EXPECT_EQ(run.solution(), start);
           EXPECT_EQ(run.s.residual_norm2, 0.0);
           EXPECT_EQ(run.s.normal_residual_norm2, 0.0);
-          if (!(method & SOLVER_LANDWEBER)) EXPECT_EQ(run.s.alpha, 0.0);
-          if (method & (SOLVER_CGNR | SOLVER_CGNE)) EXPECT_EQ(run.s.beta, 0.0);
+          if (!(method & SOLVER_LANDWEBER)) {
+            EXPECT_EQ(run.s.alpha, 0.0);
+          }
+          if (method & (SOLVER_CGNR | SOLVER_CGNE)) {
+            EXPECT_EQ(run.s.beta, 0.0);
+          }
         }
       }
     }

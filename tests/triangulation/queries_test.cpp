@@ -248,7 +248,9 @@ TEST(Trlist, NeighboursAndArcNumbers) {
           EXPECT_EQ(o[6 + so], r[6 + s]);
         }
         // Numbered when the second (or only) triangle of the arc is listed.
-        if (across == 0 || across < k) EXPECT_EQ(r[6 + s], ++arcs);
+        if (across == 0 || across < k) {
+          EXPECT_EQ(r[6 + s], ++arcs);
+        }
       }
     }
     const int nb = m.boundary_count();

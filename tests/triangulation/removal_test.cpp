@@ -214,7 +214,9 @@ TEST_P(DeleteNodes, DelaunayTriangulationOfTheRest) {
     } else {
       ASSERT_TRUE(tritest::locally_delaunay(p, m)) << m.n;
     }
-    if (!d.cap) EXPECT_EQ(m.boundary_count(), 0) << m.n;
+    if (!d.cap) {
+      EXPECT_EQ(m.boundary_count(), 0) << m.n;
+    }
   }
 }
 

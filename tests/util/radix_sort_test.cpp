@@ -19,6 +19,9 @@ struct Variant {
   const char *name;
   SortFn sort;
 };
+
+// Test names and messages show the variant by its name, not its bytes.
+void PrintTo(const Variant &v, std::ostream *os) { *os << v.name; }
 const Variant kVariants[] = {{"lsdf", &plim_sort_node_indices_radix_lsdf},
                              {"msdf", &plim_sort_node_indices_radix_msdf}};
 
@@ -135,16 +138,18 @@ TEST_P(RadixSort, MatchesStableSortWithDynamicTeams) {
 }
 
 // More threads than the counters' stack buffer holds: the rows come from
-// the allocator and go back to it.
+// the allocator and go back to it. (Enough records for a team of 20: a
+// thread of the sort's team gets at least 2^14 of them.)
 TEST_P(RadixSort, LargeTeamsTakeTheirCountersFromTheAllocator) {
   omp_set_num_threads(20);
   {
     const Variant &v = GetParam();
     plimtest::AllocCounter counter;
     for (std::int64_t rhigh : {8, 17, 35}) {
-      const auto records = make_records(60000, rhigh, Keys::uniform, 99);
+      const auto records = make_records(20 << 14, rhigh, Keys::uniform, 99);
       EXPECT_EQ(sort_and_compare(v.sort, records, rhigh), "") << v.name << ", rhigh " << rhigh;
     }
+    EXPECT_GT(counter.allocations(), 0) << v.name;
     EXPECT_EQ(counter.outstanding(), 0) << v.name;
   }
 }

@@ -89,7 +89,9 @@ TEST(NumThreads, InsideAParallelRegionReportsTheNestedTeam) {
 #pragma omp parallel num_threads(2)
   inner[omp_get_thread_num()] = plim_get_num_threads();
   EXPECT_EQ(inner[0], 1);
-  if (omp_get_max_threads() > 1) EXPECT_EQ(inner[1], 1);
+  if (omp_get_max_threads() > 1) {
+    EXPECT_EQ(inner[1], 1);
+  }
   omp_set_max_active_levels(saved_levels);
 }
 

@@ -1,0 +1,586 @@
+// The node kernels of the fast path, written once and compiled once per
+// instruction set: node_kernels_sse2.cpp, _avx2.cpp and _avx512.cpp each
+// include this file with their own compiler flags and export one function
+// that fills a NodeKernels table (node_kernels_table.hpp). Everything else
+// here has internal linkage, so no code built for a wide set can stand in
+// for a function of the baseline.
+//
+// A node's window in dimension t starts at grid point s_t and has W = 2m+2
+// values w_t[0 .. W-1]. The gather sums, row by row of the last dimension,
+//   r = sum_l g[row + s + l] w_last[l]    (contiguous (re, im) pairs)
+// and folds the rows in with the outer values: sum_i0 w_0[i0] r in two
+// dimensions, sum_i0 w_0[i0] sum_i1 w_1[i1] r in three. Each row is a few
+// registers of (re, im) pairs times the last dimension's values, each
+// doubled into its pair, with fused multiply-adds where the set has them.
+// The spreading adds f w_last[l] times the outer product into the rows.
+// A row that wraps round the end of the last dimension goes through a
+// contiguous copy.
+#pragma once
+
+#include <cstdint>
+
+#include "plim/node_kernels_table.hpp"
+#include "plim/simd.hpp"
+
+#ifndef PLIM_NODE_KERNELS_FN
+#error "define PLIM_NODE_KERNELS_FN, the name of the table function, before including"
+#endif
+
+namespace plim::fast {
+namespace {
+
+using V = Isa::V;
+constexpr int L = Isa::L;
+
+// Forced inline: a call of a function that only prefetches counts as free
+// of effects and would be dropped; and the row helpers must melt into the
+// node loops.
+#define PLIM_KERNEL_INLINE inline __attribute__((always_inline))
+#define PLIM_KERNEL_LAMBDA __attribute__((always_inline))
+
+// ---------------------------------------------------------------- window
+
+// The unreduced first support point floor(n x) - m of window::first_point,
+// written again here (this file lends nothing to the rest of the library
+// and borrows no inline function from it): a non-finite product is taken
+// as 0, a huge one reduced modulo n, the floor held as a 32-bit integer.
+inline int64_t first_point(double x, int64_t n, int64_t m) {
+  double v = __builtin_floor(static_cast<double>(n) * x);
+  if (!__builtin_isfinite(v)) v = 0.0;
+  if (__builtin_fabs(v) >= 1073741824.0) v = __builtin_fmod(v, static_cast<double>(n));
+  return static_cast<int64_t>(static_cast<int32_t>(v)) - m;
+}
+
+inline int64_t grid_position(int64_t l, int64_t n) {
+  if (l >= 0 && l < n) return l;
+  const int64_t r = l % n;
+  return r < 0 ? r + n : r;
+}
+
+// The window of one node: first grid point and values per dimension (in w,
+// values[t] pointing at row t).
+template <int D>
+struct Window {
+  int64_t start[D];
+  const double *values[D];
+  alignas(64) double w[D][kPolyLanes];
+};
+
+// Values of the piecewise polynomial at t = n x - floor(n x) for the first
+// W lanes (whole registers; lanes beyond W come out zero).
+inline void poly_values(const WindowPoly &poly, double t, int W, double *out) {
+  double ts = t * static_cast<double>(kPolyPieces);
+  if (!(ts >= 0.0 && ts < static_cast<double>(kPolyPieces))) ts = 0.0;
+  const int piece = static_cast<int>(ts);
+  const V z = Isa::set1(ts - static_cast<double>(piece) - 0.5);
+  const double *c = poly.coef + piece * (kPolyDegree + 1) * kPolyLanes;
+  for (int q = 0; q < W; q += L) {
+    V v = Isa::load(c + kPolyDegree * kPolyLanes + q);
+    for (int k = kPolyDegree - 1; k >= 0; --k)
+      v = Isa::fma(v, z, Isa::load(c + k * kPolyLanes + q));
+    Isa::store(out + q, v);
+  }
+}
+
+// PRE_LIN_PSI values, as window::interpolate forms them.
+inline void lin_values(const double *row, double yy, double step, int64_t K, int W, double *out) {
+  for (int l = 0; l < kPolyLanes; ++l) out[l] = 0.0;
+  if (K < 1) return;
+  const double Kd = static_cast<double>(K);
+  if (!(yy >= 0.0 && yy < Kd)) yy = 0.0;
+  for (int l = 0; l < W; ++l) {
+    double a = __builtin_fabs(yy - static_cast<double>(l) * step);
+    if (!(a < Kd)) a = 0.0;
+    const int64_t i = static_cast<int64_t>(a);
+    const double om = a - static_cast<double>(i);
+    out[l] = row[i] * (1.0 - om) + row[i + 1] * om;
+  }
+}
+
+inline int64_t node_at(const NodeJob &job, int64_t pos) {
+  return job.order ? job.order[pos].node : pos;
+}
+
+template <int D>
+PLIM_KERNEL_INLINE void window_of(const NodeJob &job, int64_t pos, int64_t j, int W,
+                                  Window<D> &win) {
+  const int64_t *n = job.n;
+  const double *x = job.x + j * D;
+  if (job.starts_from_keys) {
+    // The key is the row-major grid index of the first window point.
+    int64_t key = job.order[pos].key;
+    int64_t grid = 1;
+    for (int t = 0; t < D; ++t) grid *= n[t];
+    if (!(key >= 0 && key < grid)) key = 0;
+    for (int t = D - 1; t >= 1; --t) {
+      const int64_t q = key / n[t];
+      win.start[t] = key - q * n[t];
+      key = q;
+    }
+    win.start[0] = key;
+  } else {
+    for (int t = 0; t < D; ++t) win.start[t] = grid_position(first_point(x[t], n[t], job.m), n[t]);
+  }
+  switch (job.kind) {
+    case kWindowTable:
+      // Copied, so that the rows of a batch of nodes are read together.
+      for (int t = 0; t < D; ++t) {
+        const double *row = job.psi + (j * D + t) * W;
+        for (int q = 0; q < W; q += L) Isa::store(win.w[t] + q, Isa::load(row + q, W - q));
+        win.values[t] = win.w[t];
+      }
+      break;
+    case kWindowPoly:
+      for (int t = 0; t < D; ++t) {
+        const double nx = static_cast<double>(n[t]) * x[t];
+        const double u = static_cast<double>(first_point(x[t], n[t], job.m) + job.m);
+        poly_values(job.poly[t], nx - u, W, win.w[t]);
+        win.values[t] = win.w[t];
+      }
+      break;
+    case kWindowEval:
+      for (int t = 0; t < D; ++t) {
+        evaluate_window(win.w[t], x[t], first_point(x[t], n[t], job.m), n[t], job.m, job.b[t]);
+        win.values[t] = win.w[t];
+      }
+      break;
+    default:
+      for (int t = 0; t < D; ++t) {
+        const double dist =
+            static_cast<double>(n[t]) * x[t] - static_cast<double>(first_point(x[t], n[t], job.m));
+        lin_values(job.psi + t * (job.K + 1), __builtin_fabs(dist) * job.lin_step, job.lin_step,
+                   job.K, W, win.w[t]);
+        win.values[t] = win.w[t];
+      }
+      break;
+  }
+}
+
+// A prefetch with the intent to write: the line arrives owned, so that the
+// store that follows does not wait for it a second time. (Every x86-64 that
+// lacks the instruction runs it as a no-op.)
+PLIM_KERNEL_INLINE void prefetch_write(const void *a) {
+  __asm__ volatile("prefetchw %0" ::"m"(*static_cast<const char *>(a)));
+}
+
+// Fetches the data of the node at position pos ahead of its turn: its
+// table rows or coordinates, and its sample (with the intent to write for
+// the gather).
+template <int D, bool Write>
+PLIM_KERNEL_INLINE void prefetch_node(const NodeJob &job, int64_t pos, int W) {
+  const int64_t j = node_at(job, pos);
+  if (job.kind == kWindowTable) {
+    const char *a = reinterpret_cast<const char *>(job.psi + j * D * W);
+    const int64_t bytes = D * W * 8;
+    for (int64_t o = 0; o < bytes; o += 64) __builtin_prefetch(a + o);
+    __builtin_prefetch(a + bytes - 1);
+  }
+  if (!job.starts_from_keys || job.kind != kWindowTable) __builtin_prefetch(job.x + j * D);
+  if (Write)
+    prefetch_write(job.f + 2 * j);
+  else
+    __builtin_prefetch(job.f + 2 * j);
+}
+
+// Prefetches issued back to back let the page walks of several nodes
+// overlap (the nodes' rows and samples lie at random on pages the TLB does
+// not hold). In one dimension without sorting, where the grid itself is
+// read at random, the grid windows are fetched half as far ahead. (Write:
+// the gather, which writes the samples and reads the grid.)
+constexpr int64_t kAhead = 32;
+// Nodes go through the kernels in batches of kBatch: the windows of a batch
+// first (its table rows and coordinates read together, their cache and TLB
+// misses overlapping), then the batch's gathers or spreadings; the nodes
+// kAhead positions further on are fetched a batch at a time.
+constexpr int64_t kBatch = 8;
+
+template <int D, bool Write>
+PLIM_KERNEL_INLINE void prefetch_ahead(const NodeJob &job, int64_t pos, int64_t end, int W) {
+  const int64_t last = pos + kAhead + kBatch < end ? pos + kAhead + kBatch : end;
+  for (int64_t k = pos + kAhead; k < last; ++k) prefetch_node<D, Write>(job, k, W);
+  if (D == 1 && !job.order) {
+    const int64_t stop = pos + kAhead / 2 + kBatch < end ? pos + kAhead / 2 + kBatch : end;
+    for (int64_t j = pos + kAhead / 2; j < stop; ++j) {
+      const int64_t s = grid_position(first_point(job.x[j], job.n[0], job.m), job.n[0]);
+      // The spreading writes the window: its lines arrive owned.
+      const char *a = reinterpret_cast<const char *>(job.g + 2 * s);
+      for (int64_t o = 0; o < 16 * W; o += 64) {
+        if (Write)
+          __builtin_prefetch(a + o);
+        else
+          prefetch_write(a + o);
+      }
+    }
+  }
+}
+
+// --------------------------------------------------------- last dimension
+
+// The values of the last dimension, each doubled into its (re, im) pair, in
+// kRegs registers (the last one partly used when 2W is not a multiple of L).
+template <int W>
+struct LastDim {
+  static constexpr int kRegs = (2 * W + L - 1) / L;
+  static constexpr int kTail = 2 * W - (kRegs - 1) * L;  // lanes of the last register
+  V wd[kRegs];
+  LastDim() = default;
+  explicit LastDim(const double *w) {
+    V wv[(W + L - 1) / L];
+    for (int q = 0; q * L < W; ++q) wv[q] = Isa::load(w + q * L, W - q * L);
+    for (int k = 0; k < kRegs; ++k) wd[k] = Isa::doubled(wv[k / 2], k % 2);
+  }
+};
+
+template <int W>
+inline V load_row_part(const double *row, int k) {
+  return k + 1 < LastDim<W>::kRegs ? Isa::load(row + k * L)
+                                   : Isa::load(row + k * L, LastDim<W>::kTail);
+}
+
+template <int W>
+inline void store_row_part(double *row, int k, V v) {
+  if (k + 1 < LastDim<W>::kRegs)
+    Isa::store(row + k * L, v);
+  else
+    Isa::store(row + k * L, v, LastDim<W>::kTail);
+}
+
+// A row of the last dimension starting at grid point `start` of the row at
+// complex offset `base`: contiguous in the grid, or copied into `tmp` when
+// it wraps round the end.
+template <int W>
+inline const double *row_of(const double *g, int64_t base, int64_t start, int64_t n, double *tmp) {
+  if (start + W <= n) return g + 2 * (base + start);
+  const int64_t first = n - start;
+  const double *a = g + 2 * (base + start), *b = g + 2 * base;
+  for (int64_t i = 0; i < 2 * first; ++i) tmp[i] = a[i];
+  for (int64_t i = 0; i < 2 * (W - first); ++i) tmp[2 * first + i] = b[i];
+  return tmp;
+}
+
+template <int W>
+inline V row_sum(const double *row, const LastDim<W> &last) {
+  V r = Isa::mul(load_row_part<W>(row, 0), last.wd[0]);
+  for (int k = 1; k < LastDim<W>::kRegs; ++k) r = Isa::fma(load_row_part<W>(row, k), last.wd[k], r);
+  return r;
+}
+
+// Grid positions of the window points of an outer dimension.
+template <int W>
+inline void positions(int64_t start, int64_t n, int64_t *out) {
+  for (int i = 0; i < W; ++i) {
+    const int64_t p = start + i;
+    out[i] = p < n ? p : p - n;
+  }
+}
+
+// ------------------------------------------------------------------ gather
+
+// The gather of G nodes whose windows share their outer rows (the same
+// first grid points in every dimension but the last, as consecutive nodes
+// in grid order mostly do): each row is read from the cache hierarchy once
+// and summed for all G nodes, each node's sum formed exactly as alone.
+template <int D, int W, int G>
+PLIM_KERNEL_INLINE void gather_group(const NodeJob &job, const Window<D> *win, const int64_t *j) {
+  constexpr int kRegs = LastDim<W>::kRegs;
+  const double *g = job.g;
+  const int64_t *n = job.n;
+  const int64_t nl = n[D - 1];
+  alignas(64) double tmp[2 * W + L];
+  // The doubled values of every node's last dimension, read from the cache
+  // at each row (the registers hold the sums).
+  alignas(64) double wd[G][kRegs * L];
+  int64_t start[G];
+  const double *w0[G], *w1[G];
+#pragma GCC unroll 4
+  for (int b = 0; b < G; ++b) {
+    const LastDim<W> last(win[b].values[D - 1]);
+    for (int k = 0; k < kRegs; ++k) Isa::store(wd[b] + k * L, last.wd[k]);
+    start[b] = win[b].start[D - 1];
+    w0[b] = win[b].values[0];
+    w1[b] = win[b].values[D > 2 ? 1 : 0];
+  }
+  // One row of node b from the row at complex offset base.
+  auto row = [&](int64_t base, int b) PLIM_KERNEL_LAMBDA {
+    const double *r = row_of<W>(g, base, start[b], nl, tmp);
+    V s = Isa::mul(load_row_part<W>(r, 0), Isa::load(wd[b]));
+#pragma GCC unroll 8
+    for (int k = 1; k < kRegs; ++k)
+      s = Isa::fma(load_row_part<W>(r, k), Isa::load(wd[b] + k * L), s);
+    return s;
+  };
+  V acc[G];
+#pragma GCC unroll 4
+  for (int b = 0; b < G; ++b) acc[b] = Isa::zero();
+  if constexpr (D == 1) {
+#pragma GCC unroll 4
+    for (int b = 0; b < G; ++b) acc[b] = row(0, b);
+  } else if constexpr (D == 2) {
+    int64_t rows[W];
+    positions<W>(win[0].start[0], n[0], rows);
+    for (int i0 = 0; i0 < W; ++i0) {
+      const int64_t base = rows[i0] * nl;
+#pragma GCC unroll 4
+      for (int b = 0; b < G; ++b) acc[b] = Isa::fma(Isa::set1(w0[b][i0]), row(base, b), acc[b]);
+    }
+  } else {
+    int64_t rows0[W], rows1[W];
+    positions<W>(win[0].start[0], n[0], rows0);
+    positions<W>(win[0].start[1], n[1], rows1);
+    for (int i0 = 0; i0 < W; ++i0) {
+      V plane[G];
+#pragma GCC unroll 4
+      for (int b = 0; b < G; ++b) plane[b] = Isa::zero();
+      const int64_t outer = rows0[i0] * n[1];
+      for (int i1 = 0; i1 < W; ++i1) {
+        const int64_t base = (outer + rows1[i1]) * nl;
+#pragma GCC unroll 4
+        for (int b = 0; b < G; ++b)
+          plane[b] = Isa::fma(Isa::set1(w1[b][i1]), row(base, b), plane[b]);
+      }
+#pragma GCC unroll 4
+      for (int b = 0; b < G; ++b) acc[b] = Isa::fma(Isa::set1(w0[b][i0]), plane[b], acc[b]);
+    }
+  }
+#pragma GCC unroll 4
+  for (int b = 0; b < G; ++b) Isa::sum_pairs(acc[b], job.f + 2 * j[b], job.f + 2 * j[b] + 1);
+}
+
+// Whether two windows share their outer rows.
+template <int D>
+PLIM_KERNEL_INLINE bool same_rows(const Window<D> &a, const Window<D> &b) {
+  for (int t = 0; t + 1 < D; ++t)
+    if (a.start[t] != b.start[t]) return false;
+  return true;
+}
+
+template <int D, bool Write, class Fn>
+PLIM_KERNEL_INLINE void for_batches(const NodeJob &job, int64_t p0, int64_t p1, int W, Fn &&fn) {
+  Window<D> win[kBatch];
+  int64_t node[kBatch];
+  for (int64_t pos = p0; pos < p1; pos += kBatch) {
+    const int64_t count = p1 - pos < kBatch ? p1 - pos : kBatch;
+    prefetch_ahead<D, Write>(job, pos, p1, W);
+    for (int64_t b = 0; b < count; ++b) {
+      node[b] = node_at(job, pos + b);
+      window_of<D>(job, pos + b, node[b], W, win[b]);
+    }
+    fn(win, node, count);
+  }
+}
+
+// Up to four nodes at a time with the same outer rows (one at a time in one
+// dimension, where a node has a single row).
+constexpr int kMaxGroup = 4;
+
+template <int D, int W>
+void gather_range(const NodeJob &job, int64_t p0, int64_t p1) {
+  for_batches<D, true>(
+      job, p0, p1, W,
+      [&](const Window<D> *win, const int64_t *node, int64_t count) __attribute__((always_inline)) {
+        for (int64_t b = 0; b < count;) {
+          int64_t e = b + 1;
+          if constexpr (D > 1)
+            while (e < count && e - b < kMaxGroup && same_rows(win[b], win[e])) ++e;
+          switch (e - b) {
+            case 4:
+              gather_group<D, W, 4>(job, win + b, node + b);
+              break;
+            case 3:
+              gather_group<D, W, 3>(job, win + b, node + b);
+              break;
+            case 2:
+              gather_group<D, W, 2>(job, win + b, node + b);
+              break;
+            default:
+              gather_group<D, W, 1>(job, win + b, node + b);
+          }
+          b = e;
+        }
+      });
+}
+
+// --------------------------------------------------------------- spreading
+
+// Adds fw s (fw: kRegs registers, s: one value in every lane) into the row
+// at complex offset base from grid point start, wrapping round the end of
+// the dimension.
+template <int W>
+PLIM_KERNEL_INLINE void add_row(double *g, int64_t base, int64_t start, int64_t n, const V *fw,
+                                V s) {
+  if (start + W <= n) {
+    double *row = g + 2 * (base + start);
+    for (int k = 0; k < LastDim<W>::kRegs; ++k)
+      store_row_part<W>(row, k, Isa::fma(fw[k], s, load_row_part<W>(row, k)));
+    return;
+  }
+  alignas(64) double tmp[LastDim<W>::kRegs * L];
+  for (int k = 0; k < LastDim<W>::kRegs; ++k) Isa::store(tmp + k * L, Isa::mul(fw[k], s));
+  const int64_t first = n - start;
+  double *a = g + 2 * (base + start), *b = g + 2 * base;
+  for (int64_t i = 0; i < 2 * first; ++i) a[i] += tmp[i];
+  for (int64_t i = 0; i < 2 * (W - first); ++i) b[i] += tmp[2 * first + i];
+}
+
+template <int D, int W>
+inline void spread_node(const NodeJob &job, const Window<D> &win, int64_t j, int64_t lo,
+                        int64_t hi) {
+  double *g = job.g;
+  const int64_t *n = job.n;
+  const double fr = job.f[2 * j], fi = job.f[2 * j + 1];
+  const LastDim<W> last(win.values[D - 1]);
+  constexpr int kRegs = LastDim<W>::kRegs;
+  const V fv = Isa::pairs(fr, fi);
+  V fw[kRegs];
+  for (int k = 0; k < kRegs; ++k) fw[k] = Isa::mul(last.wd[k], fv);
+  if constexpr (D == 1) {
+    const int64_t s = win.start[0];
+    if (s >= lo && s + W - 1 <= hi && s + W <= n[0]) {
+      add_row<W>(g, 0, s, n[0], fw, Isa::set1(1.0));
+      return;
+    }
+    // A window at the edge of the thread's rows, or round the grid's end:
+    // point by point, each inside the rows.
+    const double *w = win.values[0];
+    for (int l = 0; l < W; ++l) {
+      const int64_t q = s + l < n[0] ? s + l : s + l - n[0];
+      if (q < lo || q > hi) continue;
+      g[2 * q] += w[l] * fr;
+      g[2 * q + 1] += w[l] * fi;
+    }
+  } else if constexpr (D == 2) {
+    int64_t rows[W];
+    positions<W>(win.start[0], n[0], rows);
+    const double *w0 = win.values[0];
+    for (int i0 = 0; i0 < W; ++i0) {
+      if (rows[i0] < lo || rows[i0] > hi) continue;
+      add_row<W>(g, rows[i0] * n[1], win.start[1], n[1], fw, Isa::set1(w0[i0]));
+    }
+  } else {
+    int64_t rows0[W], rows1[W];
+    positions<W>(win.start[0], n[0], rows0);
+    positions<W>(win.start[1], n[1], rows1);
+    const double *w0 = win.values[0], *w1 = win.values[1];
+    for (int i0 = 0; i0 < W; ++i0) {
+      if (rows0[i0] < lo || rows0[i0] > hi) continue;
+      for (int i1 = 0; i1 < W; ++i1)
+        add_row<W>(g, (rows0[i0] * n[1] + rows1[i1]) * n[2], win.start[2], n[2], fw,
+                   Isa::set1(w0[i0] * w1[i1]));
+    }
+  }
+}
+
+template <int D, int W>
+void spread_range(const NodeJob &job, int64_t p0, int64_t p1, int64_t lo, int64_t hi) {
+  for_batches<D, false>(
+      job, p0, p1, W,
+      [&](const Window<D> *win, const int64_t *node, int64_t count) __attribute__((always_inline)) {
+        for (int64_t b = 0; b < count; ++b) spread_node<D, W>(job, win[b], node[b], lo, hi);
+      });
+}
+
+// One atomic addition into a double: a compare-and-swap retry loop.
+inline void atomic_add(double *a, double v) {
+  std::uint64_t *word = reinterpret_cast<std::uint64_t *>(a);
+  std::uint64_t old = __atomic_load_n(word, __ATOMIC_RELAXED), next;
+  do {
+    double now;
+    __builtin_memcpy(&now, &old, sizeof now);
+    const double sum = now + v;
+    __builtin_memcpy(&next, &sum, sizeof next);
+  } while (
+      !__atomic_compare_exchange_n(word, &old, next, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED));
+}
+
+// Atomic spreading, the width at run time: every point's contribution,
+// the real part then the imaginary part, each one atomic addition.
+template <int D>
+void spread_atomic_range(const NodeJob &job, int64_t p0, int64_t p1) {
+  const int W = static_cast<int>(2 * job.m + 2);
+  const int64_t *n = job.n;
+  double *g = job.g;
+  Window<D> win;
+  for (int64_t pos = p0; pos < p1; ++pos) {
+    prefetch_ahead<D, false>(job, pos, p1, W);
+    const int64_t j = node_at(job, pos);
+    window_of<D>(job, pos, j, W, win);
+    const double fr = job.f[2 * j], fi = job.f[2 * j + 1];
+    int64_t idx[D][kPolyLanes];
+    for (int t = 0; t < D; ++t)
+      for (int l = 0; l < W; ++l) {
+        const int64_t p = win.start[t] + l;
+        idx[t][l] = p < n[t] ? p : p - n[t];
+      }
+    const double *w0 = win.values[0];
+    for (int i0 = 0; i0 < W; ++i0) {
+      if constexpr (D == 1) {
+        atomic_add(g + 2 * idx[0][i0], w0[i0] * fr);
+        atomic_add(g + 2 * idx[0][i0] + 1, w0[i0] * fi);
+      } else {
+        const double *w1 = win.values[1];
+        for (int i1 = 0; i1 < W; ++i1) {
+          const double v01 = w0[i0] * w1[i1];
+          if constexpr (D == 2) {
+            const int64_t q = idx[0][i0] * n[1] + idx[1][i1];
+            atomic_add(g + 2 * q, v01 * fr);
+            atomic_add(g + 2 * q + 1, v01 * fi);
+          } else {
+            const double *w2 = win.values[2];
+            for (int i2 = 0; i2 < W; ++i2) {
+              const double v = v01 * w2[i2];
+              const int64_t q = (idx[0][i0] * n[1] + idx[1][i1]) * n[2] + idx[2][i2];
+              atomic_add(g + 2 * q, v * fr);
+              atomic_add(g + 2 * q + 1, v * fi);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// ------------------------------------------------------------ precompute
+
+template <int W>
+void fill_psi_range(const WindowPoly &poly, const double *x, int64_t d, int64_t t, int64_t n,
+                    double *psi, int64_t j0, int64_t j1) {
+  const int64_t m = W / 2 - 1;
+  alignas(64) double w[kPolyLanes];
+  for (int64_t j = j0; j < j1; ++j) {
+    const double xj = x[j * d + t];
+    const double u = static_cast<double>(first_point(xj, n, m) + m);
+    poly_values(poly, static_cast<double>(n) * xj - u, W, w);
+    double *row = psi + (j * d + t) * W;
+    for (int q = 0; q < W; q += L) Isa::store(row + q, Isa::load(w + q), W - q);
+  }
+}
+
+// ---------------------------------------------------------------- tables
+
+template <int D, int M>
+void fill_width(NodeKernels &k) {
+  constexpr int W = 2 * M + 2;
+  k.gather[D - 1][M - kMinFixedM] = &gather_range<D, W>;
+  k.spread[D - 1][M - kMinFixedM] = &spread_range<D, W>;
+  if constexpr (M < kMaxFixedM) fill_width<D, M + 1>(k);
+}
+
+template <int M>
+void fill_psi_widths(NodeKernels &k) {
+  k.fill_psi[M - kMinFixedM] = &fill_psi_range<2 * M + 2>;
+  if constexpr (M < kMaxFixedM) fill_psi_widths<M + 1>(k);
+}
+
+}  // namespace
+
+void PLIM_NODE_KERNELS_FN(NodeKernels &k) {
+  fill_width<1, kMinFixedM>(k);
+  fill_width<2, kMinFixedM>(k);
+  fill_width<3, kMinFixedM>(k);
+  k.spread_atomic[0] = &spread_atomic_range<1>;
+  k.spread_atomic[1] = &spread_atomic_range<2>;
+  k.spread_atomic[2] = &spread_atomic_range<3>;
+  fill_psi_widths<kMinFixedM>(k);
+}
+
+}  // namespace plim::fast

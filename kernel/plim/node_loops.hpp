@@ -1,0 +1,122 @@
+// The node loops of one to three dimensions with m = 2 .. 8 on the node
+// kernels of the processor's widest instruction set (node_kernels_table.hpp):
+// the job of a plan, and the parallel regions that hand each thread its
+// node positions (a contiguous share for the gather and the atomic
+// spreading, the key ranges of its row block for the blockwise spreading).
+// Teams are sized by the work of the call.
+#pragma once
+
+#include <omp.h>
+
+#include <cstdint>
+
+#include "plim.h"
+#include "plim/blockwise.hpp"
+#include "plim/core.hpp"
+#include "plim/node_kernels_table.hpp"
+#include "plim/teams.hpp"
+#include "plim/window_poly.hpp"
+#include "util/util.hpp"
+
+namespace plim::fast {
+
+// The job of plan p for the node kernels, or false where they do not serve
+// it (another dimension or width); poly[t] receives the fitted window where
+// the job evaluates it by its polynomial.
+template <int D>
+bool node_job(const plim_plan &p, std::uint32_t strategy, WindowPoly *poly, NodeJob &job) {
+  if (D < 1 || D > 3 || p.d != D || p.m < kMinFixedM || p.m > kMaxFixedM) return false;
+  job.d = D;
+  job.m = p.m;
+  job.node_count = p.node_count;
+  job.n = p.n;
+  job.order = (p.flags & SORT_NODES) ? p.node_indices : nullptr;
+  job.x = p.x;
+  job.g = p.g[0];
+  job.f = p.f[0];
+  // Sorted nodes carry the first point of their window in their keys, the
+  // tables' sort (PRE_PSI, PRE_FG_PSI) or the call's own.
+  job.starts_from_keys = job.order != nullptr;
+  if (strategy == PRE_PSI) {
+    job.kind = kWindowTable;
+    job.psi = p.psi;
+  } else if (strategy == PRE_LIN_PSI) {
+    job.kind = kWindowLin;
+    job.psi = p.psi;
+    job.K = p.K;
+    job.lin_step = static_cast<double>(p.K) / static_cast<double>(p.m + 2);
+  } else {
+    // The evaluated window, also for FG_PSI and PRE_FG_PSI: by the formula,
+    // or by its polynomial where the fit pays.
+    const int64_t evaluated =
+        core::count_product(core::non_negative(p.node_count), (2 * p.m + 2) * D);
+    if (poly_pays(evaluated)) {
+      for (int t = 0; t < D; ++t) fit_window_poly(poly[t], p.m, p.b[t]);
+      job.kind = kWindowPoly;
+      job.poly = poly;
+    } else {
+      job.kind = kWindowEval;
+      job.b = p.b;
+    }
+  }
+  return true;
+}
+
+// Positions i0 .. i1-1 of thread t of T over M positions: contiguous blocks
+// of M div T, the first M mod T threads one more.
+inline void static_share(int64_t M, int64_t t, int64_t T, int64_t &i0, int64_t &i1) {
+  const int64_t q = M / T, r = M % T;
+  i0 = t * q + (t < r ? t : r);
+  i1 = i0 + q + (t < r ? 1 : 0);
+}
+
+// fn(i0, i1) on every thread of a team sized by the plan's work, with its
+// static share of the node positions.
+template <class Fn>
+void for_shares(const plim_plan &p, Fn &&fn) {
+  const int64_t M = p.node_count;
+#pragma omp parallel num_threads(core::team_for_points(p))
+  {
+    int64_t i0, i1;
+    static_share(M, omp_get_thread_num(), omp_get_num_threads(), i0, i1);
+    fn(i0, i1);
+  }
+}
+
+template <int D>
+void gather_nodes(const plim_plan &p, const NodeJob &job) {
+  const GatherFn fn = node_kernels().gather[D - 1][p.m - kMinFixedM];
+  for_shares(p, [&](int64_t i0, int64_t i1) { fn(job, i0, i1); });
+}
+
+// On a team of one thread the atomic additions are plain ones: the same
+// additions in the same order, without the locked instructions.
+template <int D>
+void spread_nodes_atomic(const plim_plan &p, const NodeJob &job) {
+  if (core::team_for_points(p) == 1) {
+    const SpreadFn plain = node_kernels().spread[D - 1][p.m - kMinFixedM];
+    return plain(job, 0, p.node_count, 0, p.n[0] - 1);
+  }
+  const AtomicSpreadFn fn = node_kernels().spread_atomic[D - 1];
+  for_shares(p, [&](int64_t i0, int64_t i1) { fn(job, i0, i1); });
+}
+
+// Each thread spreads the nodes of its key ranges into its rows.
+template <int D>
+void spread_nodes_blockwise(const plim_plan &p, const NodeJob &job) {
+  const SpreadFn fn = node_kernels().spread[D - 1][p.m - kMinFixedM];
+  const int64_t M = p.node_count;
+  const node_index_pair *ni = p.node_indices;
+#pragma omp parallel num_threads(core::team_for_points(p))
+  {
+    const Block bl = this_thread_block(p);
+    const int64_t ranges[2][2] = {{bl.a_lower, bl.a_upper}, {bl.b_lower, bl.b_upper}};
+    for (const auto &range : ranges) {
+      int64_t i0, i1;
+      if (!key_positions(ni, M, range[0], range[1], i0, i1)) continue;
+      fn(job, i0, i1, bl.first_row, bl.last_row);
+    }
+  }
+}
+
+}  // namespace plim::fast

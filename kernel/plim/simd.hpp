@@ -1,0 +1,131 @@
+// Vector registers of one instruction set, for the node kernels compiled
+// once per set (node_kernels.hpp). Each set is a small type of static
+// functions over its register type: L doubles per register, loads and
+// stores of the first `count` lanes (the others read as zero and are left
+// alone), fused multiply-add where the set has it, broadcast, the doubling
+// of window values to (re, im) pairs, and the sum of the (re, im) pairs of
+// a register.
+//
+// Everything here has internal linkage: a translation unit built for one
+// set must not lend a function to the rest of the library, which may run
+// on a processor without it.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace plim::fast {
+namespace {
+
+#if defined(__AVX512F__)
+// 512-bit registers: eight doubles, four (re, im) pairs.
+struct Isa {
+  using V = __m512d;
+  static constexpr int L = 8;
+  static inline __mmask8 lanes(int count) {
+    return static_cast<__mmask8>(count >= 8 ? 0xff : (1u << count) - 1u);
+  }
+  static inline V zero() { return _mm512_setzero_pd(); }
+  static inline V set1(double a) { return _mm512_set1_pd(a); }
+  static inline V load(const double *p) { return _mm512_loadu_pd(p); }
+  static inline V load(const double *p, int count) {
+    return _mm512_maskz_loadu_pd(lanes(count), p);
+  }
+  static inline void store(double *p, V v) { _mm512_storeu_pd(p, v); }
+  static inline void store(double *p, V v, int count) { _mm512_mask_storeu_pd(p, lanes(count), v); }
+  static inline V add(V a, V b) { return _mm512_add_pd(a, b); }
+  static inline V mul(V a, V b) { return _mm512_mul_pd(a, b); }
+  static inline V fma(V a, V b, V c) { return _mm512_fmadd_pd(a, b, c); }
+  // (a, b) repeated: a complex value in every pair.
+  static inline V pairs(double a, double b) { return _mm512_set_pd(b, a, b, a, b, a, b, a); }
+  // Lanes 4h .. 4h+3 of w, each twice: the window values of four points
+  // for their (re, im) pairs.
+  static inline V doubled(V w, int h) {
+    const __m512i lo = _mm512_set_epi64(3, 3, 2, 2, 1, 1, 0, 0);
+    const __m512i hi = _mm512_set_epi64(7, 7, 6, 6, 5, 5, 4, 4);
+    // (The masked forms: GCC 12 warns of the undefined source register of
+    // the plain ones.)
+    return _mm512_maskz_permutexvar_pd(0xff, h ? hi : lo, w);
+  }
+  static constexpr int kPointsPerRegister = 4;  // (re, im) pairs per register
+  // The sum of the four (re, im) pairs.
+  static inline void sum_pairs(V v, double *re, double *im) {
+    const __m256d h = _mm256_add_pd(_mm512_maskz_extractf64x4_pd(0xf, v, 0),
+                                    _mm512_maskz_extractf64x4_pd(0xf, v, 1));
+    const __m128d q = _mm_add_pd(_mm256_castpd256_pd128(h), _mm256_extractf128_pd(h, 1));
+    *re = _mm_cvtsd_f64(q);
+    *im = _mm_cvtsd_f64(_mm_unpackhi_pd(q, q));
+  }
+};
+#elif defined(__AVX2__) && defined(__FMA__)
+// 256-bit registers: four doubles, two (re, im) pairs.
+struct Isa {
+  using V = __m256d;
+  static constexpr int L = 4;
+  static inline __m256i lanes(int count) {
+    const __m256i index = _mm256_set_epi64x(3, 2, 1, 0);
+    return _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), index);
+  }
+  static inline V zero() { return _mm256_setzero_pd(); }
+  static inline V set1(double a) { return _mm256_set1_pd(a); }
+  static inline V load(const double *p) { return _mm256_loadu_pd(p); }
+  static inline V load(const double *p, int count) {
+    return count >= 4 ? _mm256_loadu_pd(p) : _mm256_maskload_pd(p, lanes(count));
+  }
+  static inline void store(double *p, V v) { _mm256_storeu_pd(p, v); }
+  static inline void store(double *p, V v, int count) {
+    if (count >= 4)
+      _mm256_storeu_pd(p, v);
+    else
+      _mm256_maskstore_pd(p, lanes(count), v);
+  }
+  static inline V add(V a, V b) { return _mm256_add_pd(a, b); }
+  static inline V mul(V a, V b) { return _mm256_mul_pd(a, b); }
+  static inline V fma(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
+  static inline V pairs(double a, double b) { return _mm256_set_pd(b, a, b, a); }
+  static inline V doubled(V w, int h) {
+    return h ? _mm256_permute4x64_pd(w, 0xfa) : _mm256_permute4x64_pd(w, 0x50);
+  }
+  static constexpr int kPointsPerRegister = 2;
+  static inline void sum_pairs(V v, double *re, double *im) {
+    const __m128d q = _mm_add_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
+    *re = _mm_cvtsd_f64(q);
+    *im = _mm_cvtsd_f64(_mm_unpackhi_pd(q, q));
+  }
+};
+#else
+// The baseline: 128-bit registers of two doubles, one (re, im) pair, and no
+// fused multiply-add (a product and a sum).
+struct Isa {
+  using V = __m128d;
+  static constexpr int L = 2;
+  static inline V zero() { return _mm_setzero_pd(); }
+  static inline V set1(double a) { return _mm_set1_pd(a); }
+  static inline V load(const double *p) { return _mm_loadu_pd(p); }
+  static inline V load(const double *p, int count) {
+    return count >= 2 ? _mm_loadu_pd(p) : _mm_load_sd(p);
+  }
+  static inline void store(double *p, V v) { _mm_storeu_pd(p, v); }
+  static inline void store(double *p, V v, int count) {
+    if (count >= 2)
+      _mm_storeu_pd(p, v);
+    else
+      _mm_store_sd(p, v);
+  }
+  static inline V add(V a, V b) { return _mm_add_pd(a, b); }
+  static inline V mul(V a, V b) { return _mm_mul_pd(a, b); }
+  static inline V fma(V a, V b, V c) { return _mm_add_pd(_mm_mul_pd(a, b), c); }
+  static inline V pairs(double a, double b) { return _mm_set_pd(b, a); }
+  // Lanes h of w, twice.
+  static inline V doubled(V w, int h) { return h ? _mm_unpackhi_pd(w, w) : _mm_unpacklo_pd(w, w); }
+  static constexpr int kPointsPerRegister = 1;
+  static inline void sum_pairs(V v, double *re, double *im) {
+    *re = _mm_cvtsd_f64(v);
+    *im = _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
+  }
+};
+#endif
+
+}  // namespace
+}  // namespace plim::fast

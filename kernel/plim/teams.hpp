@@ -1,0 +1,31 @@
+// Team sizes of the core's parallel regions, by the work of the call
+// (team_for, kernel/util): a thread should have at least this much of it,
+// so that a small plan runs on one thread, or a few, instead of waking a
+// large team and, on a busy machine, waiting for its slowest member.
+#pragma once
+
+#include <cstdint>
+
+#include "plim.h"
+#include "plim/plan_sizes.hpp"
+#include "util/util.hpp"
+
+namespace plim::core {
+
+// Window points gathered or spread (some 20 to 40 microseconds).
+constexpr std::int64_t kPointsPerThread = std::int64_t{1} << 15;
+// Grid points cleared, coefficients deconvolved.
+constexpr std::int64_t kElementsPerThread = std::int64_t{1} << 16;
+// Terms of the direct sums, evaluations of the window formula.
+constexpr std::int64_t kTermsPerThread = std::int64_t{1} << 12;
+
+// The window points of a call, M (2m+2)^d.
+inline std::int64_t window_points(const plim_plan &p) {
+  return count_product(non_negative(p.node_count), full_length(p.d, p.m));
+}
+
+inline int team_for_points(const plim_plan &p) {
+  return team_for(window_points(p), kPointsPerThread);
+}
+
+}  // namespace plim::core

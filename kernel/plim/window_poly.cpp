@@ -1,0 +1,89 @@
+// Fitting the window's piecewise polynomial (window_poly.hpp).
+//
+// On each quarter q of the unit interval and for each support point i, the
+// window at distance y = m - i + (q + 1/2 + z)/4, z in [-1/2, 1/2], is
+// interpolated at the 17 Chebyshev points of z; the Chebyshev series in 2z
+// is turned into powers of z. Everything is formed in long double and
+// rounded once at the end.
+#include "plim/window_poly.hpp"
+
+#include <atomic>
+#include <cmath>
+
+namespace plim::fast {
+namespace {
+
+using ld = long double;
+
+constexpr ld kPiL = 3.14159265358979323846264338327950288L;
+constexpr int kCoefficients = kPolyDegree + 1;
+
+// The window formula of window.hpp in long double.
+ld phi(ld y, ld m, ld b) {
+  const ld s = m * m - y * y;
+  if (s > 0) {
+    const ld r = std::sqrt(s);
+    return std::sinh(b * r) / (r * kPiL);
+  }
+  if (s < 0) {
+    const ld r = std::sqrt(-s);
+    return std::sin(b * r) / (r * kPiL);
+  }
+  return b / kPiL;
+}
+
+// cos(pi j (k + 1/2) / n) for the interpolation, and the power-basis
+// coefficients of the Chebyshev polynomials T_j(2z).
+struct Bases {
+  ld cheb[kCoefficients][kCoefficients];
+  ld power[kCoefficients][kCoefficients];  // T_j(2z) = sum_k power[j][k] z^k
+  Bases() {
+    const int n = kCoefficients;
+    for (int j = 0; j < n; ++j)
+      for (int k = 0; k < n; ++k) cheb[j][k] = std::cos(kPiL * j * (k + 0.5L) / n);
+    ld T[kCoefficients][kCoefficients] = {};  // T_j in powers of u = 2z
+    T[0][0] = 1;
+    T[1][1] = 1;
+    for (int j = 2; j < n; ++j)
+      for (int k = 0; k < n; ++k) T[j][k] = (k > 0 ? 2 * T[j - 1][k - 1] : 0) - T[j - 2][k];
+    for (int j = 0; j < n; ++j) {
+      ld scale = 1;
+      for (int k = 0; k < n; ++k, scale *= 2) power[j][k] = T[j][k] * scale;
+    }
+  }
+};
+
+std::atomic<std::int64_t> threshold{kPolyFitPoints};
+
+}  // namespace
+
+bool poly_pays(std::int64_t points) { return points >= threshold.load(std::memory_order_relaxed); }
+void set_poly_threshold(std::int64_t points) { threshold = points; }
+
+void fit_window_poly(WindowPoly &poly, std::int64_t m, double b) {
+  static const Bases bases;
+  const int n = kCoefficients;
+  const ld md = static_cast<ld>(m), bd = b;
+  const int W = static_cast<int>(2 * m + 2);
+  for (double &c : poly.coef) c = 0.0;
+  for (int q = 0; q < kPolyPieces; ++q) {
+    for (int i = 0; i < W && i < kPolyLanes; ++i) {
+      const ld centre = md - i + (q + 0.5L) / kPolyPieces;
+      ld values[kCoefficients], cheb[kCoefficients], power[kCoefficients] = {};
+      for (int k = 0; k < n; ++k)
+        values[k] = phi(centre + bases.cheb[1][k] * 0.5L / kPolyPieces, md, bd);
+      for (int j = 0; j < n; ++j) {
+        ld s = 0;
+        for (int k = 0; k < n; ++k) s += values[k] * bases.cheb[j][k];
+        cheb[j] = s * 2 / n;
+      }
+      cheb[0] /= 2;
+      for (int j = 0; j < n; ++j)
+        for (int k = 0; k <= j; ++k) power[k] += cheb[j] * bases.power[j][k];
+      for (int k = 0; k < n; ++k)
+        poly.coef[(q * n + k) * kPolyLanes + i] = static_cast<double>(power[k]);
+    }
+  }
+}
+
+}  // namespace plim::fast

@@ -1,0 +1,32 @@
+// The Kaiser-Bessel window of one dimension as a piecewise polynomial, for
+// the node kernels (node_kernels.hpp): a node at t = n x - floor(n x) in
+// [0, 1) sees its support point i at the distance m - i + t, so the 2m+2
+// values of a node are 2m+2 polynomials in t evaluated at one argument,
+// side by side in the lanes of a register. Each polynomial covers a quarter
+// of the unit interval with degree 16 (node_kernels_table.hpp), fitted by
+// Chebyshev interpolation in long double and kept in powers of the centred
+// argument: within a few units of rounding of the largest value of its
+// quarter. (The window formula itself, evaluated in double from a node's
+// coordinate, lies up to some fifty units off, from the rounding of its
+// distance argument; so do the values of the polynomial, some twenty.)
+#pragma once
+
+#include <cstdint>
+
+#include "plim/node_kernels_table.hpp"
+
+namespace plim::fast {
+
+// The polynomials of the window with cut-off m (2m+2 <= kPolyLanes) and
+// shape b; lanes beyond 2m+1 are zero.
+void fit_window_poly(WindowPoly &poly, std::int64_t m, double b);
+
+// Whether fitting pays for a plan that evaluates the window at `points`
+// support points per call: from kPolyFitPoints on (the fit costs about as
+// much as evaluating the formula at a tenth of them). Internal tests may
+// lower the threshold to run small plans on the polynomial.
+constexpr std::int64_t kPolyFitPoints = 16 * kPolyPieces * (kPolyDegree + 1) * 18;
+bool poly_pays(std::int64_t points);
+void set_poly_threshold(std::int64_t points);
+
+}  // namespace plim::fast

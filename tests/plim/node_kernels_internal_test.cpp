@@ -1,0 +1,227 @@
+// The node kernels of every instruction set this processor has (the SSE2
+// baseline always) against the direct sums, for one to three dimensions,
+// m = 2 .. 8, every source of window values (table, interpolated table,
+// formula and polynomial), sorted or not, blockwise or atomic spreading,
+// on teams of 1, 2, 3 and 8 threads; the general path of four dimensions on
+// the same teams; the blockwise adjoint repeats bit for bit on a fixed
+// team; and the window's polynomial against the window formula in long
+// double.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fast_test_plans.hpp"
+#include "plim/node_kernels_table.hpp"
+#include "plim/window_poly.hpp"
+#include "util/util.hpp"
+
+namespace {
+
+using plimtest::cplx;
+using plimtest::Plan;
+using plimtest::rel_error;
+
+// Whole teams for small plans, a chosen kernel set and a chosen threshold
+// of the window's polynomial, each restored afterwards.
+class NodeKernels : public ::testing::Test {
+ protected:
+  void SetUp() override { plim::set_teams_by_work(false); }
+  void TearDown() override {
+    plim::set_teams_by_work(true);
+    plim::fast::select_node_kernels(plim::fast::node_kernel_levels() - 1);
+    plim::fast::set_poly_threshold(plim::fast::kPolyFitPoints);
+  }
+};
+
+double window_error(int m, int d) {
+  const double per_dim[] = {0, 0, 4e-4, 6e-6, 6e-8, 1e-9, 1e-11, 2e-13, 1e-14};
+  return per_dim[m] * d;
+}
+
+struct Source {
+  const char *name;
+  unsigned bit;
+  bool poly;  // the evaluated window by its polynomial
+};
+
+const Source kSources[] = {{"PRE_PSI", PRE_PSI, false},
+                           {"PRE_PSI filled by the polynomial", PRE_PSI, true},
+                           {"PRE_LIN_PSI", PRE_LIN_PSI, false},
+                           {"formula", 0, false},
+                           {"polynomial", 0, true},
+                           {"FG_PSI polynomial", FG_PSI, true}};
+
+TEST_F(NodeKernels, EverySetAgainstTheDirectSums) {
+  const std::vector<std::vector<int>> shapes = {{40}, {20, 18}, {12, 12, 14}};
+  const char *set_names[] = {"SSE2", "AVX2", "AVX-512"};
+  for (int level = 0; level < plim::fast::node_kernel_levels(); ++level) {
+    plim::fast::select_node_kernels(level);
+    for (const auto &N : shapes) {
+      const int d = static_cast<int>(N.size());
+      for (int m = 2; m <= 8; ++m) {
+        if (!(m < N[0])) continue;
+        for (const Source &src : kSources) {
+          plim::fast::set_poly_threshold(src.poly ? 0 : plim::fast::kPolyFitPoints);
+          for (unsigned sort :
+               {0u, unsigned{SORT_NODES}, unsigned{SORT_NODES | OMP_BLOCKWISE_ADJOINT}}) {
+            const int threads = 1 + (m + static_cast<int>(sort != 0)) % 3;  // 1 .. 3, varied
+            plimtest::Threads team(m == 8 ? 8 : threads);
+            Plan plan(N, 30, m, plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PHI_HUT | sort | src.bit);
+            plan.random(7 * m + d);
+            const std::vector<cplx> f = plan.f();
+            const std::vector<cplx> fast = plan.trafo();
+            const std::vector<cplx> exact = plan.trafo_direct();
+            plan.set_f(f);
+            const std::vector<cplx> fast_adj = plan.adjoint();
+            const std::vector<cplx> exact_adj = plan.adjoint_direct();
+            const double tol =
+                src.bit == PRE_LIN_PSI ? std::max(window_error(m, d), 5e-8) : window_error(m, d);
+            const std::string what = std::string(set_names[level]) + " d=" + std::to_string(d) +
+                                     " m=" + std::to_string(m) + " " + src.name +
+                                     (sort ? " sorted" : "") +
+                                     (sort & OMP_BLOCKWISE_ADJOINT ? " blockwise" : "");
+            EXPECT_LT(rel_error(fast, exact), tol) << what;
+            EXPECT_LT(rel_error(fast_adj, exact_adj), tol) << what;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Four dimensions take the general path (every strategy, the full table up
+// to m = 4), on teams of 1, 2, 3 and 8 threads.
+TEST_F(NodeKernels, GeneralPathOnTeamsAgainstTheDirectSums) {
+  const std::vector<int> N = {8, 8, 8, 10};
+  for (int m = 2; m <= 7; ++m) {
+    for (const auto &s : plimtest::strategies()) {
+      if (s.bit == PRE_FULL_PSI && m > 4) continue;
+      for (int threads : {1, 2, 3, 8}) {
+        plimtest::Threads team(threads);
+        Plan plan(N, 12, m,
+                  plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PHI_HUT | SORT_NODES |
+                      OMP_BLOCKWISE_ADJOINT | s.bit);
+        plan.random(11 * m + threads);
+        const std::vector<cplx> f = plan.f();
+        const std::vector<cplx> fast = plan.trafo();
+        const std::vector<cplx> exact = plan.trafo_direct();
+        plan.set_f(f);
+        const std::vector<cplx> fast_adj = plan.adjoint();
+        const std::vector<cplx> exact_adj = plan.adjoint_direct();
+        const double tol =
+            s.bit == PRE_LIN_PSI ? std::max(window_error(m, 4), 5e-8) : window_error(m, 4);
+        const std::string what =
+            "m=" + std::to_string(m) + " " + s.name + " threads=" + std::to_string(threads);
+        EXPECT_LT(rel_error(fast, exact), tol) << what;
+        EXPECT_LT(rel_error(fast_adj, exact_adj), tol) << what;
+      }
+    }
+  }
+}
+
+bool same_bits(const std::vector<cplx> &a, const std::vector<cplx> &b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(cplx)) == 0);
+}
+
+// One plan run twice on the same team gives the same bits, for every set;
+// the transform also for any team.
+TEST_F(NodeKernels, RepeatBitForBit) {
+  for (int level = 0; level < plim::fast::node_kernel_levels(); ++level) {
+    plim::fast::select_node_kernels(level);
+    for (const std::vector<int> &N : {std::vector<int>{64}, {24, 20}, {12, 10, 12}}) {
+      Plan plan(N, 400, 5,
+                plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PHI_HUT | PRE_PSI | SORT_NODES |
+                    OMP_BLOCKWISE_ADJOINT);
+      plan.random(3);
+      const std::vector<cplx> f_hat = plan.f_hat(), f = plan.f();
+      std::vector<cplx> trafo[3], adjoint[2];
+      for (int run = 0; run < 3; ++run) {
+        plimtest::Threads team(run < 2 ? 5 : 3);
+        plan.set_f_hat(f_hat);
+        trafo[run] = plan.trafo();
+        plan.set_f(f);
+        if (run < 2) adjoint[run] = plan.adjoint();
+      }
+      EXPECT_TRUE(same_bits(trafo[0], trafo[1])) << level << " d=" << N.size();
+      EXPECT_TRUE(same_bits(trafo[0], trafo[2])) << level << " d=" << N.size();
+      EXPECT_TRUE(same_bits(adjoint[0], adjoint[1])) << level << " d=" << N.size();
+    }
+  }
+}
+
+// The window formula of the library, in long double.
+long double phi(long double y, long double m, long double b) {
+  const long double pi = 3.14159265358979323846264338327950288L, s = m * m - y * y;
+  if (s > 0) return std::sinh(b * std::sqrt(s)) / (pi * std::sqrt(s));
+  if (s < 0) return std::sin(b * std::sqrt(-s)) / (pi * std::sqrt(-s));
+  return b / pi;
+}
+
+// Every piece of the polynomial (support point i, quarter q) within a few
+// units of rounding of the largest value of the window on that piece.
+TEST(WindowPoly, WithinAFewUnitsOfRoundingOfTheWindow) {
+  using plim::fast::kPolyDegree;
+  using plim::fast::kPolyLanes;
+  using plim::fast::kPolyPieces;
+  for (double sigma : {1.25, 1.5, 2.0, 3.0, 4.0}) {
+    const double b = 3.141592653589793 * (2.0 - 1.0 / sigma);
+    for (int m = 2; m <= 8; ++m) {
+      plim::fast::WindowPoly poly;
+      plim::fast::fit_window_poly(poly, m, b);
+      for (int i = 0; i < 2 * m + 2; ++i) {
+        for (int q = 0; q < kPolyPieces; ++q) {
+          double worst = 0.0, largest = 0.0;
+          for (int k = 0; k <= 64; ++k) {
+            const double z = -0.5 + k / 64.0;
+            double v = poly.coef[(q * (kPolyDegree + 1) + kPolyDegree) * kPolyLanes + i];
+            for (int c = kPolyDegree - 1; c >= 0; --c)
+              v = std::fma(v, z, poly.coef[(q * (kPolyDegree + 1) + c) * kPolyLanes + i]);
+            const long double y = m - i + (q + 0.5L + z) / kPolyPieces;
+            const long double want = phi(y, m, b);
+            worst = std::max(worst, static_cast<double>(std::fabs(v - want)));
+            largest = std::max(largest, static_cast<double>(std::fabs(want)));
+          }
+          EXPECT_LT(worst, 8 * 1.1102230246251565e-16 * largest)
+              << "sigma=" << sigma << " m=" << m << " i=" << i << " piece " << q;
+        }
+      }
+      for (int i = 2 * m + 2; i < kPolyLanes; ++i) EXPECT_EQ(poly.coef[i], 0.0);
+    }
+  }
+}
+
+// PRE_PSI rows filled from the polynomial hold the window at every support
+// point within a few tens of units of rounding of the node's largest value
+// there: up to 23 measured, where the window formula evaluated in double
+// lies up to 53 units off (the rounding of its distance argument).
+TEST_F(NodeKernels, PolynomialTableHoldsTheWindow) {
+  plim::fast::set_poly_threshold(0);
+  for (int level = 0; level < plim::fast::node_kernel_levels(); ++level) {
+    plim::fast::select_node_kernels(level);
+    for (int m = 2; m <= 8; ++m) {
+      Plan plan({20, 18}, 40, {48, 40}, m, plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PSI);
+      plan.random(m);
+      const int W = 2 * m + 2;
+      for (int j = 0; j < 40; ++j) {
+        for (int t = 0; t < 2; ++t) {
+          const double x = plan.p.x[2 * j + t], nt = static_cast<double>(plan.p.n[t]);
+          const double u = std::floor(nt * x) - m;
+          double worst = 0.0, largest = 0.0;
+          for (int i = 0; i < W; ++i) {
+            const long double want = phi((x - (u + i) / nt) * nt, m, plan.p.b[t]);
+            worst = std::max(worst, std::fabs(plan.p.psi[(2 * j + t) * W + i] - double(want)));
+            largest = std::max(largest, static_cast<double>(std::fabs(want)));
+          }
+          EXPECT_LT(worst, 32 * 1.1102230246251565e-16 * largest)
+              << "level " << level << " m=" << m << " node " << j << " dim " << t;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
