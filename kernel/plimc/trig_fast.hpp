@@ -25,13 +25,11 @@
 #include "plim/node_loop.hpp"
 #include "plim/row_kernels.hpp"
 #include "plim/small_buffer.hpp"
-#include "plim/wide_kernels.hpp"
 #include "plimc/trig_check.hpp"
 #include "plimc/trig_window.hpp"
 
 namespace plim::trig {
 
-using fast::GatherBatch;
 using fast::GatherRow;
 
 // The fast path runs where the check finds no size fault, m >= 0, the
@@ -155,32 +153,27 @@ inline auto with_pair_width(int64_t m, Fn &&fn) {
   });
 }
 
-// The gather of batches of G nodes (G = kWideBatch: the 256-bit kernel).
-template <int G, bool Scaled>
-inline fast::GatherKernel<G> pair_gather_kernel(int64_t m) {
-  return with_pair_width(m, [](auto H) -> fast::GatherKernel<G> {
-    constexpr int kH = decltype(H)::value;
-#if defined(__x86_64__)
-    if constexpr (G == fast::kWideBatch)
-      return &fast::gather_rows_wide<kH, false, Scaled>;
-    else
-#endif
-      return &fast::gather_rows<kH, G, false, Scaled>;
+template <bool Scaled>
+inline fast::GatherKernel pair_gather_kernel(int64_t m) {
+  return with_pair_width(m, [](auto H) -> fast::GatherKernel {
+    return &fast::gather_rows<decltype(H)::value, Scaled>;
   });
 }
 
-// The plain spreading. The 256-bit kernel steps two pairs at a time, so
-// its fixed-width form takes an even number of pairs.
 template <bool Scaled>
 inline fast::SpreadKernel pair_spread_kernel(int64_t m) {
   return with_pair_width(m, [](auto H) -> fast::SpreadKernel {
-    constexpr int kH = decltype(H)::value;
-#if defined(__x86_64__)
-    if (fast::wide_kernels_enabled())
-      return &fast::spread_rows_wide < kH % 2 == 0 ? kH : 0, Scaled > ;
-#endif
-    return &fast::spread_rows<kH, false, Scaled>;
+    return &fast::spread_rows<decltype(H)::value, false, Scaled>;
   });
+}
+
+// Window widths whose rows fit a node's fixed buffer (m <= 8), and the
+// rows of such a window in D dimensions, 18^(D-1).
+constexpr int64_t kMaxFixedWidth = 18;
+constexpr int64_t fixed_rows_of(int D) {
+  int64_t r = 1;
+  for (int t = 1; t < D; ++t) r *= kMaxFixedWidth;
+  return r;
 }
 
 // A row on a grid narrower than the window (cols < W points), one point
@@ -231,38 +224,30 @@ PLIM_INLINE void prefetch_node(const double *g, const double *f, const Geometry<
 // ------------------------------------------------------------------- gather
 
 // B for every node: the folded window's rows (grid index of their first
-// point, product of the outer window values) go to the pair kernels, G
-// nodes at a time where their rows fit the fixed buffers (one to three
-// dimensions, m <= 8), so that G chains of additions are in flight;
-// otherwise one row at a time.
-template <int D, int G, class Plan, class Source>
-void gather_nodes(Plan &p, const Geometry<Plan> &geo, const Source &src) {
-  constexpr int64_t kW = fast::kMaxFixedWidth, kRows = fast::fixed_rows_of(D > 0 ? D : 1);
+// point, product of the outer window values) go to the pair kernel, all
+// rows of a node in one call where they fit the fixed buffer (one to three
+// dimensions, m <= 8), otherwise one row at a time.
+template <int D, class Plan, class Source>
+void gather(Plan &p, const Geometry<Plan> &geo, const Source &src) {
+  constexpr int64_t kRows = fixed_rows_of(D > 0 ? D : 1);
   const int64_t M = p.node_count, d = geo.d, last = d - 1, W = geo.width;
   const int64_t cols = geo.cols(last), pairs = W / 2;
   // A grid narrower than the window in the last dimension has no full rows.
   const bool full_rows = cols == W;
-  const bool batched = full_rows && D > 0 && W <= kW;
-  const bool scaled = d > 1;
-  const fast::GatherKernel<G> batch_kernel =
-      scaled ? pair_gather_kernel<G, true>(p.m) : pair_gather_kernel<G, false>(p.m);
-  const fast::GatherKernel<1> kernel =
-      scaled ? pair_gather_kernel<1, true>(p.m) : pair_gather_kernel<1, false>(p.m);
+  const bool buffered = full_rows && D > 0 && W <= kMaxFixedWidth;
+  const fast::GatherKernel kernel =
+      d > 1 ? pair_gather_kernel<true>(p.m) : pair_gather_kernel<false>(p.m);
   const double *g = p.g;
   double *f = p.f;
   const int64_t rows_lo = 0, rows_hi = geo.n[0] - 1;
 #pragma omp parallel if (worth_a_team(window_work(p)))
   {
     NodeScratch<D> s(geo);
-    struct Slot {
-      int64_t node;
-      double last[kW];
-      GatherRow rows[kRows];
-    };
-    Slot slot[G];
-    int filled = 0;
-    int64_t nrows = 0;
-#pragma omp for schedule(static) nowait
+    GatherRow rows[kRows];
+    // Pair l of a row lies 2 l doubles from its first point.
+    core::SmallBuffer<int64_t, kMaxFixedWidth / 2> col(pairs);
+    for (int64_t l = 0; l < pairs; ++l) col[l] = 2 * l;
+#pragma omp for schedule(static)
     for (int64_t j = 0; j < M; ++j) {
       fast::for_prefetch_group(j, M, [&](int64_t k) PLIM_INLINE_LAMBDA {
         prefetch_node<false>(g, f, geo, src, k, rows_lo, rows_hi);
@@ -270,57 +255,29 @@ void gather_nodes(Plan &p, const Geometry<Plan> &geo, const Source &src) {
       place(s, geo, src, j);
       const int64_t shift = s.nw.start[last];
       const double *w_last = s.nw.w[last];
-      if (!batched) {
-        fast::Pair sum{0.0, 0.0};
-        double narrow = 0.0;
-        fast::for_each_row(s.nw, rows_lo, rows_hi, [&](int64_t base, double P) {
-          if (!full_rows) {
-            narrow += P * row_sum(g + base + shift, w_last, cols);
-            return;
-          }
-          const GatherRow row{base + shift, P};
-          const GatherBatch<1> one{{&row}, {w_last}, {nullptr}};
-          kernel(g, 1, pairs, one, &sum);
+      const fast::GatherLast last_dim{w_last, col.data()};
+      fast::Pair sum{0.0, 0.0};
+      if (buffered) {
+        int64_t nrows = 0;
+        fast::for_each_row(s.nw, rows_lo, rows_hi, [&](int64_t base, double P) PLIM_INLINE_LAMBDA {
+          rows[nrows++] = {base + shift, P};
         });
-        f[j] = full_rows ? sum[0] + sum[1] : narrow;
+        kernel(g, rows, nrows, pairs, last_dim, &sum);
+        f[j] = sum[0] + sum[1];
         continue;
       }
-      Slot &sl = slot[filled];
-      sl.node = j;
-      nrows = 0;
-      fast::for_each_row(s.nw, rows_lo, rows_hi, [&](int64_t base, double P) PLIM_INLINE_LAMBDA {
-        sl.rows[nrows++] = {base + shift, P};
+      double narrow = 0.0;
+      fast::for_each_row(s.nw, rows_lo, rows_hi, [&](int64_t base, double P) {
+        if (!full_rows) {
+          narrow += P * row_sum(g + base + shift, w_last, cols);
+          return;
+        }
+        const GatherRow row{base + shift, P};
+        kernel(g, &row, 1, pairs, last_dim, &sum);
       });
-      std::copy(w_last, w_last + W, sl.last);
-      if (++filled < G) continue;
-      filled = 0;
-      GatherBatch<G> batch;
-      for (int b = 0; b < G; ++b) {
-        batch.rows[b] = slot[b].rows;
-        batch.doubled[b] = slot[b].last;
-        batch.col[b] = nullptr;
-      }
-      fast::Pair sum[G];
-      for (int b = 0; b < G; ++b) sum[b] = fast::Pair{0.0, 0.0};
-      batch_kernel(g, nrows, pairs, batch, sum);
-      for (int b = 0; b < G; ++b) f[slot[b].node] = sum[b][0] + sum[b][1];
-    }
-    // The thread's last nodes, fewer than a batch, one by one.
-    for (int b = 0; b < filled; ++b) {
-      const GatherBatch<1> one{{slot[b].rows}, {slot[b].last}, {nullptr}};
-      fast::Pair sum[1] = {fast::Pair{0.0, 0.0}};
-      kernel(g, nrows, pairs, one, sum);
-      f[slot[b].node] = sum[0][0] + sum[0][1];
+      f[j] = full_rows ? sum[0] + sum[1] : narrow;
     }
   }
-}
-
-template <int D, class Plan, class Source>
-void gather(Plan &p, const Geometry<Plan> &geo, const Source &src) {
-#if defined(__x86_64__)
-  if (fast::wide_kernels_enabled()) return gather_nodes<D, fast::kWideBatch>(p, geo, src);
-#endif
-  gather_nodes<D, 4>(p, geo, src);
 }
 
 // B from the full table: (2m+2)^d weights and grid indices per node.
@@ -377,11 +334,11 @@ PLIM_INLINE void for_each_node_of_rows(int64_t M, Reaches &&reaches, Visit &&vis
 // in its block, node by node, with plain additions.
 template <int D, class Plan, class Source>
 void spread(Plan &p, const Geometry<Plan> &geo, const Source &src) {
-  constexpr int64_t kRows = fast::fixed_rows_of(D > 0 ? D : 1);
+  constexpr int64_t kRows = fixed_rows_of(D > 0 ? D : 1);
   const int64_t M = p.node_count, d = geo.d, last = d - 1, W = geo.width;
   const int64_t cols = geo.cols(last), pairs = W / 2, reach = geo.cols(0);
   const bool full_rows = cols == W;
-  const bool buffered = D > 0 && W <= fast::kMaxFixedWidth;
+  const bool buffered = D > 0 && W <= kMaxFixedWidth;
   const fast::SpreadKernel kernel =
       d > 1 ? pair_spread_kernel<true>(p.m) : pair_spread_kernel<false>(p.m);
   double *g = p.g;
