@@ -126,7 +126,9 @@ void init_help(plim_plan &p) {
       p.psi_count = alloc_array<std::int64_t>(M);
       p.psi_grid_index = alloc_array<std::int64_t>(entries);
       // A transform run before the precomputation then reads grid point 0.
-      std::memset(p.psi_grid_index, 0, sizeof(std::int64_t) * static_cast<std::size_t>(entries));
+      std::int64_t *index = p.psi_grid_index;
+#pragma omp parallel for schedule(static) num_threads(team_for(entries, kElementsPerThread))
+      for (std::int64_t e = 0; e < entries; ++e) index[e] = 0;
       break;
     }
     default:
@@ -149,8 +151,9 @@ void init_help(plim_plan &p) {
   if (p.flags & SORT_NODES) {
     // Identity order until the first sort, so that a transform run before
     // the precomputation still visits every node once.
-    p.node_indices = alloc_array<node_index_pair>(M);
-    for (std::int64_t j = 0; j < M; ++j) p.node_indices[j] = {0, j};
+    node_index_pair *ni = p.node_indices = alloc_array<node_index_pair>(M);
+#pragma omp parallel for schedule(static) num_threads(team_for(M, kElementsPerThread))
+    for (std::int64_t j = 0; j < M; ++j) ni[j] = {0, j};
   }
 
   p.trafo_fn = header_trafo;

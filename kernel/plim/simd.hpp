@@ -29,11 +29,21 @@ struct Isa {
   static inline V zero() { return _mm512_setzero_pd(); }
   static inline V set1(double a) { return _mm512_set1_pd(a); }
   static inline V load(const double *p) { return _mm512_loadu_pd(p); }
+  // Half a register (the tail of a row of W = 2 mod 4 points) moves as a
+  // 256-bit value; a masked store costs more. (The masked forms of the
+  // casts: GCC 12 warns of the undefined source register of the plain
+  // ones.)
   static inline V load(const double *p, int count) {
+    if (count == 4) return _mm512_maskz_insertf64x4(0xff, _mm512_setzero_pd(), _mm256_loadu_pd(p), 0);
     return _mm512_maskz_loadu_pd(lanes(count), p);
   }
   static inline void store(double *p, V v) { _mm512_storeu_pd(p, v); }
-  static inline void store(double *p, V v, int count) { _mm512_mask_storeu_pd(p, lanes(count), v); }
+  static inline void store(double *p, V v, int count) {
+    if (count == 4)
+      _mm256_storeu_pd(p, _mm512_maskz_extractf64x4_pd(0xf, v, 0));
+    else
+      _mm512_mask_storeu_pd(p, lanes(count), v);
+  }
   static inline V add(V a, V b) { return _mm512_add_pd(a, b); }
   static inline V mul(V a, V b) { return _mm512_mul_pd(a, b); }
   static inline V fma(V a, V b, V c) { return _mm512_fmadd_pd(a, b, c); }

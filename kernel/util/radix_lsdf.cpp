@@ -37,8 +37,18 @@ void sort_lsdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1, s
         node_index_pair *dst = p % 2 == 0 ? keys1 : keys0;
         radix::pass(n, src, dst, p * radix::kDigitBits, radix::kDigitMask, counters.rows);
       }
+      // An odd number of passes leaves the result in keys1: each thread
+      // copies its chunk back (the pass ended with a barrier).
+      if (passes % 2 == 1) {
+        const std::int64_t T = omp_get_num_threads(), t = omp_get_thread_num();
+        const std::int64_t lo = radix::chunk_begin(n, t, T), hi = radix::chunk_begin(n, t + 1, T);
+        if (hi > lo)
+          std::memcpy(keys0 + lo, keys1 + lo,
+                      sizeof(node_index_pair) * static_cast<std::size_t>(hi - lo));
+      }
     }
     if (counters.heap) release(counters.rows);
+    return;
   }
   // An odd number of passes leaves the result in keys1.
   if (passes % 2 == 1)
