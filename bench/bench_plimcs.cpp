@@ -16,7 +16,6 @@
 // thread (the host set it so before the set-up).
 // Run at OMP_NUM_THREADS=1 and 8 (bench/run.sh).
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <omp.h>
 
 #include <algorithm>
@@ -125,12 +124,8 @@ class Plans {
                     PLIM_DEFAULT_FFTW_FLAGS);
     plims_init(&sine_, d, N.data(), c.M);
     // The host sets the planner's count itself: this plan's FFT runs on
-    // one thread, its node loops on the team. (The FFT library's thread
-    // interface comes with the library; looked up so that the benchmark
-    // needs no link line of its own for it.)
-    using SetThreads = void (*)(int);
-    if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "fftw_plan_with_nthreads")))
-      set(1);
+    // one thread, its node loops on the team.
+    fftw_plan_with_nthreads(1);
     plims_init(&sine_fft1_, d, N.data(), c.M);
     for (auto *header : {reinterpret_cast<plan_header_double *>(&cosine_),
                          reinterpret_cast<plan_header_double *>(&cosine_pow2_),
