@@ -8,13 +8,14 @@
 //   updates_per_s   window-point updates per second and thread,
 //                   M (2m+2)^d / time / threads
 //   fft_ratio       time per call / time of one FFT of the grid
-// Run at OMP_NUM_THREADS=1 and 8 (bench/run.sh). With
-// PLIM_BENCH_HUGEPAGES=1 the plans' arrays come from an allocation hook that
-// asks the kernel for transparent huge pages (madvise), which shows how much
-// of a call the page walks of the node-ordered tables cost.
+// Run at OMP_NUM_THREADS=1 and 8 (bench/run.sh). The library advises
+// transparent huge pages for its large arrays; with PLIM_BENCH_SMALLPAGES=1
+// the plans' arrays come from an allocation hook that gives plain FFTW
+// blocks without that advice, which shows what the page faults at set-up and
+// the page walks of the node-ordered tables cost.
 #include <benchmark/benchmark.h>
+#include <fftw3.h>
 #include <omp.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <chrono>
@@ -195,21 +196,15 @@ void register_all() {
 
 }  // namespace
 
-// 2 MB aligned blocks, advised for huge pages.
-static void *huge_alloc(std::size_t n) {
-  const std::size_t align = std::size_t{2} << 20;
-  const std::size_t size = (n + align - 1) / align * align;
-  void *p = std::aligned_alloc(align, size ? size : align);
-  if (p && size >= align) madvise(p, size, MADV_HUGEPAGE);
-  return p;
-}
-static void huge_free(void *p) { std::free(p); }
+// FFTW's blocks on ordinary pages.
+static void *small_page_alloc(std::size_t n) { return fftw_malloc(n ? n : 1); }
+static void small_page_free(void *p) { fftw_free(p); }
 
 int main(int argc, char **argv) {
-  const char *huge = std::getenv("PLIM_BENCH_HUGEPAGES");
-  if (huge && huge[0] == '1') {
-    plim_malloc_hook = huge_alloc;
-    plim_free_hook = huge_free;
+  const char *small = std::getenv("PLIM_BENCH_SMALLPAGES");
+  if (small && small[0] == '1') {
+    plim_malloc_hook = small_page_alloc;
+    plim_free_hook = small_page_free;
   }
   register_all();
   benchmark::Initialize(&argc, argv);

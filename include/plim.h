@@ -58,6 +58,9 @@ extern "C" {
 /* to at least 32 bytes (they go straight to FFT planning). A host that     */
 /* sets plim_malloc_hook sets plim_free_hook too, before the first          */
 /* allocation, and keeps both until the last block is freed.               */
+/* Without a hook, blocks of 4 MiB or more are advised for transparent huge */
+/* pages (madvise) where the system offers them: fewer page faults at       */
+/* set-up and fewer page walks in the transforms.                           */
 /*                                                                          */
 /* An exhausted allocator (no allocation hook) ends the process with      */
 /* status 1 and prints nothing, unless a die hook is set. A hook that      */
