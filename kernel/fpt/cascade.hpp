@@ -73,7 +73,7 @@ inline StepView step_view(const fpt_plan_set &set, int m, int tau, index l,
 // in and out of the set's layout (planning overwrites them).
 inline fftw_plan value_plan(fftw_r2r_kind kind, int k_end, fftw_complex *in, fftw_complex *out) {
   const fftw_r2r_kind kinds[2] = {kind, kind};
-  return make_dct(kinds, k_end + 1, in, out, static_cast<int>(num_threads()));
+  return make_dct(kinds, k_end + 1, in, out);
 }
 
 }  // namespace plim::fpt

@@ -8,8 +8,8 @@
 
 namespace plim::fpt {
 
-fftw_plan make_dct(const fftw_r2r_kind *kinds, int n, fftw_complex *in, fftw_complex *out,
-                   int threads) {
+fftw_plan make_dct(const fftw_r2r_kind *kinds, int n, fftw_complex *in, fftw_complex *out) {
+  const int threads = core::fft_planner_threads(2 * std::int64_t{n});
   double *const i = &in[0][0];
   double *const o = &out[0][0];
   const auto make = [&](unsigned flags) {

@@ -10,9 +10,6 @@ namespace plim::fpt {
 
 fpt_plan_set *init(int M, int t, std::uint32_t flags) {
   if (t < 1 || t > 30 || M < 0) return nullptr;
-  // The planner thread count of every plan, asked once and outside the
-  // FFT lock (the query opens a parallel region).
-  const int threads = static_cast<int>(num_threads());
   core::fft_threads_init();
 
   auto *set = alloc_array<fpt_plan_set>(1);
@@ -45,8 +42,7 @@ fpt_plan_set *init(int M, int t, std::uint32_t flags) {
   // them in place on arrays of work's layout and alignment.
   for (int i = 0; i < t; ++i) {
     set->plan_lengths[i] = 4 << i;
-    set->dct2_plans[i] =
-        make_dct(set->dct2_kinds, set->plan_lengths[i], set->work, set->work, threads);
+    set->dct2_plans[i] = make_dct(set->dct2_kinds, set->plan_lengths[i], set->work, set->work);
   }
 
   if (!(flags & FPT_DIRECT_ONLY)) {
@@ -61,8 +57,7 @@ fpt_plan_set *init(int M, int t, std::uint32_t flags) {
   set->dct3_kinds = alloc_array<fftw_r2r_kind>(2);
   set->dct3_kinds[0] = set->dct3_kinds[1] = FFTW_REDFT01;
   for (int i = 0; i < t; ++i)
-    set->dct3_plans[i] =
-        make_dct(set->dct3_kinds, set->plan_lengths[i], set->work, set->work, threads);
+    set->dct3_plans[i] = make_dct(set->dct3_kinds, set->plan_lengths[i], set->work, set->work);
 
   release(set->plan_lengths);
   release(set->dct3_kinds);
