@@ -1148,9 +1148,9 @@ PLIM_API void mri_inh_3d_finalize(mri_inh_3d_plan *plan);
 /*  1. fpt_init(M, t, flags) allocates the set for M transforms of degree  */
 /*     bound N = 2^t: Chebyshev node tables, working arrays and the DCT-II */
 /*     and DCT-III plans of lengths 4 ... 2N, planned with FFTW_MEASURE     */
-/*     inside plim_omp_critical_fftw_plan at plim_get_num_threads() planner */
-/*     threads (with many threads planning takes long: seconds for N = 256 */
-/*     on a busy machine; inside a parallel region the count is 1). No     */
+/*     inside plim_omp_critical_fftw_plan, each at the planner thread count */
+/*     the core gives an FFT of its size (one thread per 2^15 points, at    */
+/*     most plim_get_num_threads(); 1 inside a parallel region). No         */
 /*     transform is precomputed yet. t outside 1..30 or M < 0: null.       */
 /*  2. fpt_precompute(set, m, alpha, beta, gamma, k_start, threshold) once */
 /*     per transform used, 0 <= m < M, 0 <= k_start <= N: alpha, beta,     */
