@@ -123,10 +123,16 @@ PLIM_KERNEL_INLINE void window_of(const NodeJob &job, int64_t pos, int64_t j, in
   }
   switch (job.kind) {
     case kWindowTable:
-      // Copied, so that the rows of a batch of nodes are read together.
+      // Copied, so that the rows of a batch of nodes are read together. The
+      // tail of a row is read as the register ending at its last value
+      // where that stays inside the node's rows: reading past them would
+      // wait for a line of another node.
       for (int t = 0; t < D; ++t) {
         const double *row = job.psi + (j * D + t) * W;
-        for (int q = 0; q < W; q += L) Isa::store(win.w[t] + q, Isa::load(row + q, W - q));
+        const bool inside = (t + 1) * W >= L;
+        for (int q = 0; q < W; q += L)
+          Isa::store(win.w[t] + q,
+                     inside ? Isa::load_ending(row + q, W - q) : Isa::load(row + q, W - q));
         win.values[t] = win.w[t];
       }
       break;

@@ -2,7 +2,8 @@
 // once per set (node_kernels.hpp). Each set is a small type of static
 // functions over its register type: L doubles per register, loads and
 // stores of the first `count` lanes (the others read as zero and are left
-// alone), fused multiply-add where the set has it, broadcast, the doubling
+// alone; load_ending reads the whole register that ends at lane count - 1
+// and moves its lanes down), fused multiply-add where the set has it, broadcast, the doubling
 // of window values to (re, im) pairs, and the sum of the (re, im) pairs of
 // a register.
 //
@@ -34,8 +35,19 @@ struct Isa {
   // casts: GCC 12 warns of the undefined source register of the plain
   // ones.)
   static inline V load(const double *p, int count) {
-    if (count == 4) return _mm512_maskz_insertf64x4(0xff, _mm512_setzero_pd(), _mm256_loadu_pd(p), 0);
+    if (count == 4)
+      return _mm512_maskz_insertf64x4(0xff, _mm512_setzero_pd(), _mm256_loadu_pd(p), 0);
     return _mm512_maskz_loadu_pd(lanes(count), p);
+  }
+  // The first `count` lanes from p, reading only p + count - 8 .. p + count
+  // - 1: a masked load whose masked-off lanes reach into the next cache line
+  // waits for that line as well (a line the node loops have not fetched).
+  static inline V load_ending(const double *p, int count) {
+    if (count >= 8) return load(p);
+    if (count == 4) return load(p, 4);
+    const __m512i index =
+        _mm512_add_epi64(_mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0), _mm512_set1_epi64(8 - count));
+    return _mm512_maskz_permutexvar_pd(lanes(count), index, _mm512_loadu_pd(p + count - 8));
   }
   static inline void store(double *p, V v) { _mm512_storeu_pd(p, v); }
   static inline void store(double *p, V v, int count) {
@@ -83,6 +95,15 @@ struct Isa {
   static inline V load(const double *p, int count) {
     return count >= 4 ? _mm256_loadu_pd(p) : _mm256_maskload_pd(p, lanes(count));
   }
+  static inline V load_ending(const double *p, int count) {
+    if (count >= 4) return load(p);
+    // Lane i from lane i + 4 - count, as pairs of 32-bit lanes.
+    const __m256i index = _mm256_add_epi32(_mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0),
+                                           _mm256_set1_epi32(2 * (4 - count)));
+    const __m256 v = _mm256_castpd_ps(_mm256_loadu_pd(p + count - 4));
+    return _mm256_and_pd(_mm256_castps_pd(_mm256_permutevar8x32_ps(v, index)),
+                         _mm256_castsi256_pd(lanes(count)));
+  }
   static inline void store(double *p, V v) { _mm256_storeu_pd(p, v); }
   static inline void store(double *p, V v, int count) {
     if (count >= 4)
@@ -116,6 +137,7 @@ struct Isa {
   static inline V load(const double *p, int count) {
     return count >= 2 ? _mm_loadu_pd(p) : _mm_load_sd(p);
   }
+  static inline V load_ending(const double *p, int count) { return load(p, count); }
   static inline void store(double *p, V v) { _mm_storeu_pd(p, v); }
   static inline void store(double *p, V v, int count) {
     if (count >= 2)
