@@ -19,6 +19,13 @@
 namespace plim::fast {
 namespace {
 
+// The address base + offset, which may lie outside the array at base: only
+// lanes inside it are read.
+inline const double *lane_zero(const double *base, int offset) {
+  return reinterpret_cast<const double *>(reinterpret_cast<std::uintptr_t>(base) +
+                                          static_cast<std::intptr_t>(offset) * 8);
+}
+
 #if defined(__AVX512F__)
 // 512-bit registers: eight doubles, four (re, im) pairs.
 struct Isa {
@@ -49,6 +56,14 @@ struct Isa {
         _mm512_add_epi64(_mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0), _mm512_set1_epi64(8 - count));
     return _mm512_maskz_permutexvar_pd(lanes(count), index, _mm512_loadu_pd(p + count - 8));
   }
+  // Lanes lo .. hi-1 from base + offset + lane, the others zero and not
+  // read (the address of lane 0 may lie before base).
+  static inline V load_lanes(const double *base, int offset, int lo, int hi) {
+    const unsigned below_hi = hi >= 8 ? 0xffu : hi <= 0 ? 0u : (1u << hi) - 1u;
+    const unsigned below_lo = lo >= 8 ? 0xffu : lo <= 0 ? 0u : (1u << lo) - 1u;
+    return _mm512_maskz_loadu_pd(static_cast<__mmask8>(below_hi & ~below_lo),
+                                 lane_zero(base, offset));
+  }
   static inline void store(double *p, V v) { _mm512_storeu_pd(p, v); }
   static inline void store(double *p, V v, int count) {
     if (count == 4)
@@ -59,8 +74,10 @@ struct Isa {
   static inline V add(V a, V b) { return _mm512_add_pd(a, b); }
   static inline V mul(V a, V b) { return _mm512_mul_pd(a, b); }
   static inline V fma(V a, V b, V c) { return _mm512_fmadd_pd(a, b, c); }
-  // (a, b) repeated: a complex value in every pair.
-  static inline V pairs(double a, double b) { return _mm512_set_pd(b, a, b, a, b, a, b, a); }
+  // The complex value at p in every pair.
+  static inline V pair_at(const double *p) {
+    return _mm512_maskz_broadcast_f64x2(0xff, _mm_loadu_pd(p));
+  }
   // Lanes 4h .. 4h+3 of w, each twice: the window values of four points
   // for their (re, im) pairs.
   static inline V doubled(V w, int h) {
@@ -104,6 +121,9 @@ struct Isa {
     return _mm256_and_pd(_mm256_castps_pd(_mm256_permutevar8x32_ps(v, index)),
                          _mm256_castsi256_pd(lanes(count)));
   }
+  static inline V load_lanes(const double *base, int offset, int lo, int hi) {
+    return _mm256_maskload_pd(lane_zero(base, offset), _mm256_andnot_si256(lanes(lo), lanes(hi)));
+  }
   static inline void store(double *p, V v) { _mm256_storeu_pd(p, v); }
   static inline void store(double *p, V v, int count) {
     if (count >= 4)
@@ -114,7 +134,9 @@ struct Isa {
   static inline V add(V a, V b) { return _mm256_add_pd(a, b); }
   static inline V mul(V a, V b) { return _mm256_mul_pd(a, b); }
   static inline V fma(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
-  static inline V pairs(double a, double b) { return _mm256_set_pd(b, a, b, a); }
+  static inline V pair_at(const double *p) {
+    return _mm256_broadcast_pd(reinterpret_cast<const __m128d *>(p));
+  }
   static inline V doubled(V w, int h) {
     return h ? _mm256_permute4x64_pd(w, 0xfa) : _mm256_permute4x64_pd(w, 0x50);
   }
@@ -138,6 +160,10 @@ struct Isa {
     return count >= 2 ? _mm_loadu_pd(p) : _mm_load_sd(p);
   }
   static inline V load_ending(const double *p, int count) { return load(p, count); }
+  static inline V load_lanes(const double *base, int offset, int lo, int hi) {
+    const double *p = lane_zero(base, offset);
+    return _mm_set_pd(lo <= 1 && 1 < hi ? p[1] : 0.0, lo <= 0 && 0 < hi ? p[0] : 0.0);
+  }
   static inline void store(double *p, V v) { _mm_storeu_pd(p, v); }
   static inline void store(double *p, V v, int count) {
     if (count >= 2)
@@ -148,7 +174,7 @@ struct Isa {
   static inline V add(V a, V b) { return _mm_add_pd(a, b); }
   static inline V mul(V a, V b) { return _mm_mul_pd(a, b); }
   static inline V fma(V a, V b, V c) { return _mm_add_pd(_mm_mul_pd(a, b), c); }
-  static inline V pairs(double a, double b) { return _mm_set_pd(b, a); }
+  static inline V pair_at(const double *p) { return _mm_loadu_pd(p); }
   // Lanes h of w, twice.
   static inline V doubled(V w, int h) { return h ? _mm_unpackhi_pd(w, w) : _mm_unpacklo_pd(w, w); }
   static constexpr int kPointsPerRegister = 1;
