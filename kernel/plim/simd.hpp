@@ -2,10 +2,10 @@
 // once per set (node_kernels.hpp). Each set is a small type of static
 // functions over its register type: L doubles per register, loads and
 // stores of the first `count` lanes (the others read as zero and are left
-// alone; load_ending reads the whole register that ends at lane count - 1
-// and moves its lanes down), fused multiply-add where the set has it, broadcast, the doubling
-// of window values to (re, im) pairs, and the sum of the (re, im) pairs of
-// a register.
+// alone; load_ending reads the register that ends at lane count - 1 and
+// moves its lanes down, load_lanes reads a range of lanes), fused
+// multiply-add where the set has it, broadcast, the doubling of window
+// values to (re, im) pairs, and the sum of the (re, im) pairs of a register.
 //
 // Everything here has internal linkage: a translation unit built for one
 // set must not lend a function to the rest of the library, which may run

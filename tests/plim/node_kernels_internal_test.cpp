@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fast_test_plans.hpp"
@@ -86,6 +87,53 @@ TEST_F(NodeKernels, EverySetAgainstTheDirectSums) {
             EXPECT_LT(rel_error(fast, exact), tol) << what;
             EXPECT_LT(rel_error(fast_adj, exact_adj), tol) << what;
           }
+        }
+      }
+    }
+  }
+}
+
+// Nodes crowded on three lines of the last dimension, so that neighbours
+// in grid order share their outer rows and start a few points apart (the
+// gather and the spreading take such runs of nodes together), some on the
+// same point, some at the wrap of the last dimension and at the edges of
+// the threads' rows; sorted and blockwise on teams of 1 and 3 threads, and
+// unsorted on one.
+TEST_F(NodeKernels, NodesSharingTheirRowsAgainstTheDirectSums) {
+  const std::vector<std::vector<int>> shapes = {{40}, {20, 18}, {12, 12, 14}};
+  const double lines[3] = {-0.5, 0.1, 0.4999};
+  for (int level = 0; level < plim::fast::node_kernel_levels(); ++level) {
+    plim::fast::select_node_kernels(level);
+    for (const auto &N : shapes) {
+      const int d = static_cast<int>(N.size());
+      for (int m = 2; m <= 8; ++m) {
+        if (!(m < N[0])) continue;
+        for (const auto &[sort, threads] : {std::pair<unsigned, int>{0u, 1},
+                                            {SORT_NODES | OMP_BLOCKWISE_ADJOINT, 1},
+                                            {SORT_NODES | OMP_BLOCKWISE_ADJOINT, 3}}) {
+          plimtest::Threads team(threads);
+          const int M = 150;
+          Plan plan(N, M, m, plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PHI_HUT | PRE_PSI | sort);
+          plimtest::Random r(5 * m + d);
+          for (int j = 0; j < M; ++j) {
+            for (int t = 0; t + 1 < d; ++t) plan.p.x[j * d + t] = lines[(j + t) % 3];
+            // A tenth of the nodes on the point of the node before.
+            plan.p.x[j * d + d - 1] =
+                j > 0 && j % 10 == 0 ? plan.p.x[(j - 1) * d + d - 1] : r.uniform(-0.5, 0.5);
+          }
+          plim_precompute_one_psi(&plan.p);
+          plan.random_data(m);
+          const std::vector<cplx> f = plan.f();
+          const std::vector<cplx> fast = plan.trafo();
+          const std::vector<cplx> exact = plan.trafo_direct();
+          plan.set_f(f);
+          const std::vector<cplx> fast_adj = plan.adjoint();
+          const std::vector<cplx> exact_adj = plan.adjoint_direct();
+          const std::string what = "level " + std::to_string(level) + " d=" + std::to_string(d) +
+                                   " m=" + std::to_string(m) + (sort ? " blockwise" : "") +
+                                   " threads=" + std::to_string(threads);
+          EXPECT_LT(rel_error(fast, exact), window_error(m, d)) << what;
+          EXPECT_LT(rel_error(fast_adj, exact_adj), window_error(m, d)) << what;
         }
       }
     }
