@@ -484,7 +484,10 @@ inline void spread_node(const NodeJob &job, const Window<D> &win, int64_t j, int
 // for the stores of the previous node into the same lines). A node's
 // values sit in the registers at its offset, exact zeros elsewhere, and
 // every point receives the nodes' products in node order by the same fused
-// multiply-adds as node after node: the sums are the same.
+// multiply-adds as node after node: the sums are the same (a zero product
+// leaves a point as it was but for the sign of a zero; a sample that is
+// not finite, which makes every coefficient NaN anyway, also reaches the
+// rest of the span).
 template <int W>
 struct GroupSpan {
   static constexpr int kRegs = LastDim<W>::kRegs + 1;
