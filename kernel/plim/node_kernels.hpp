@@ -123,10 +123,16 @@ PLIM_KERNEL_INLINE void window_of(const NodeJob &job, int64_t pos, int64_t j, in
   }
   switch (job.kind) {
     case kWindowTable:
-      // Copied, so that the rows of a batch of nodes are read together.
+      // Copied, so that the rows of a batch of nodes are read together. The
+      // tail of a row is read as the register ending at its last value
+      // where that stays inside the node's rows: reading past them would
+      // wait for a line of another node.
       for (int t = 0; t < D; ++t) {
         const double *row = job.psi + (j * D + t) * W;
-        for (int q = 0; q < W; q += L) Isa::store(win.w[t] + q, Isa::load(row + q, W - q));
+        const bool inside = (t + 1) * W >= L;
+        for (int q = 0; q < W; q += L)
+          Isa::store(win.w[t] + q,
+                     inside ? Isa::load_ending(row + q, W - q) : Isa::load(row + q, W - q));
         win.values[t] = win.w[t];
       }
       break;
@@ -427,10 +433,9 @@ inline void spread_node(const NodeJob &job, const Window<D> &win, int64_t j, int
                         int64_t hi) {
   double *g = job.g;
   const int64_t *n = job.n;
-  const double fr = job.f[2 * j], fi = job.f[2 * j + 1];
   const LastDim<W> last(win.values[D - 1]);
   constexpr int kRegs = LastDim<W>::kRegs;
-  const V fv = Isa::pairs(fr, fi);
+  const V fv = Isa::pair_at(job.f + 2 * j);
   V fw[kRegs];
   for (int k = 0; k < kRegs; ++k) fw[k] = Isa::mul(last.wd[k], fv);
   if constexpr (D == 1) {
@@ -442,6 +447,7 @@ inline void spread_node(const NodeJob &job, const Window<D> &win, int64_t j, int
     // A window at the edge of the thread's rows, or round the grid's end:
     // point by point, each inside the rows.
     const double *w = win.values[0];
+    const double fr = job.f[2 * j], fi = job.f[2 * j + 1];
     for (int l = 0; l < W; ++l) {
       const int64_t q = s + l < n[0] ? s + l : s + l - n[0];
       if (q < lo || q > hi) continue;
@@ -470,12 +476,124 @@ inline void spread_node(const NodeJob &job, const Window<D> &win, int64_t j, int
   }
 }
 
+// The spreading of G nodes whose windows share their outer rows and whose
+// rows of the last dimension start at most kShift points after the first
+// node's: in each row the group's additions are formed in registers over
+// kPoints points from the first node's start, and the grid row is read and
+// written once for all of them (node after node, every row of a node waits
+// for the stores of the previous node into the same lines). A node's
+// values sit in the registers at its offset, exact zeros elsewhere, and
+// every point receives the nodes' products in node order by the same fused
+// multiply-adds as node after node: the sums are the same (a zero product
+// leaves a point as it was but for the sign of a zero; a sample that is
+// not finite, which makes every coefficient NaN anyway, also reaches the
+// rest of the span).
+template <int W>
+struct GroupSpan {
+  static constexpr int kRegs = LastDim<W>::kRegs + 1;
+  static constexpr int kPoints = kRegs * L / 2;
+  static constexpr int kShift = kPoints - W;
+};
+
+template <int D, int W, int G>
+PLIM_KERNEL_INLINE void spread_group(const NodeJob &job, const Window<D> *win, const int64_t *j,
+                                     int64_t lo, int64_t hi) {
+  constexpr int kRegs = GroupSpan<W>::kRegs;
+  constexpr int kValueRegs = (GroupSpan<W>::kPoints + L - 1) / L;
+  double *g = job.g;
+  const int64_t *n = job.n;
+  const int64_t start = win[0].start[D - 1];
+  V fw[G][kRegs];
+#pragma GCC unroll 4
+  for (int b = 0; b < G; ++b) {
+    // Point l of the span holds the node's value l - d.
+    const int d = static_cast<int>(win[b].start[D - 1] - start);
+    V wv[kValueRegs];
+    for (int q = 0; q < kValueRegs; ++q)
+      wv[q] = Isa::load_lanes(win[b].values[D - 1], q * L - d, d - q * L, W + d - q * L);
+    const V fv = Isa::pair_at(job.f + 2 * j[b]);
+    for (int k = 0; k < kRegs; ++k) fw[b][k] = Isa::mul(Isa::doubled(wv[k / 2], k % 2), fv);
+  }
+  // Adds sum_b fw[b] s[b] into the row at complex offset base.
+  auto add = [&](int64_t base, const double *sc) PLIM_KERNEL_LAMBDA {
+    double *row = g + 2 * (base + start);
+#pragma GCC unroll 8
+    for (int k = 0; k < kRegs; ++k) {
+      V acc = Isa::load(row + k * L);
+#pragma GCC unroll 4
+      for (int b = 0; b < G; ++b) acc = Isa::fma(fw[b][k], Isa::set1(sc[b]), acc);
+      Isa::store(row + k * L, acc);
+    }
+  };
+  double sc[G];
+  if constexpr (D == 1) {
+    for (int b = 0; b < G; ++b) sc[b] = 1.0;
+    add(0, sc);
+  } else if constexpr (D == 2) {
+    int64_t rows[W];
+    positions<W>(win[0].start[0], n[0], rows);
+    for (int i0 = 0; i0 < W; ++i0) {
+      if (rows[i0] < lo || rows[i0] > hi) continue;
+#pragma GCC unroll 4
+      for (int b = 0; b < G; ++b) sc[b] = win[b].values[0][i0];
+      add(rows[i0] * n[1], sc);
+    }
+  } else {
+    int64_t rows0[W], rows1[W];
+    positions<W>(win[0].start[0], n[0], rows0);
+    positions<W>(win[0].start[1], n[1], rows1);
+    for (int i0 = 0; i0 < W; ++i0) {
+      if (rows0[i0] < lo || rows0[i0] > hi) continue;
+      for (int i1 = 0; i1 < W; ++i1) {
+#pragma GCC unroll 4
+        for (int b = 0; b < G; ++b) sc[b] = win[b].values[0][i0] * win[b].values[1][i1];
+        add((rows0[i0] * n[1] + rows1[i1]) * n[2], sc);
+      }
+    }
+  }
+}
+
+// Whether a group may start at the node with window a: its span of kPoints
+// points does not wrap round the end of the last dimension (and in one
+// dimension lies inside the rows lo .. hi).
+template <int D, int W>
+PLIM_KERNEL_INLINE bool group_fits(const NodeJob &job, const Window<D> &a, int64_t lo, int64_t hi) {
+  const int64_t s = a.start[D - 1], end = s + GroupSpan<W>::kPoints;
+  if (end > job.n[D - 1]) return false;
+  return D > 1 || (s >= lo && end - 1 <= hi);
+}
+
+// Whether window b joins the group of window a.
+template <int D, int W>
+PLIM_KERNEL_INLINE bool joins_group(const Window<D> &a, const Window<D> &b) {
+  const int64_t d = b.start[D - 1] - a.start[D - 1];
+  return d >= 0 && d <= GroupSpan<W>::kShift && same_rows(a, b);
+}
+
 template <int D, int W>
 void spread_range(const NodeJob &job, int64_t p0, int64_t p1, int64_t lo, int64_t hi) {
   for_batches<D, false>(
       job, p0, p1, W,
       [&](const Window<D> *win, const int64_t *node, int64_t count) __attribute__((always_inline)) {
-        for (int64_t b = 0; b < count; ++b) spread_node<D, W>(job, win[b], node[b], lo, hi);
+        for (int64_t b = 0; b < count;) {
+          int64_t e = b + 1;
+          if (group_fits<D, W>(job, win[b], lo, hi))
+            while (e < count && e - b < kMaxGroup && joins_group<D, W>(win[b], win[e])) ++e;
+          switch (e - b) {
+            case 4:
+              spread_group<D, W, 4>(job, win + b, node + b, lo, hi);
+              break;
+            case 3:
+              spread_group<D, W, 3>(job, win + b, node + b, lo, hi);
+              break;
+            case 2:
+              spread_group<D, W, 2>(job, win + b, node + b, lo, hi);
+              break;
+            default:
+              spread_node<D, W>(job, win[b], node[b], lo, hi);
+          }
+          b = e;
+        }
       });
 }
 

@@ -2,9 +2,10 @@
 // once per set (node_kernels.hpp). Each set is a small type of static
 // functions over its register type: L doubles per register, loads and
 // stores of the first `count` lanes (the others read as zero and are left
-// alone), fused multiply-add where the set has it, broadcast, the doubling
-// of window values to (re, im) pairs, and the sum of the (re, im) pairs of
-// a register.
+// alone; load_ending reads the register that ends at lane count - 1 and
+// moves its lanes down, load_lanes reads a range of lanes), fused
+// multiply-add where the set has it, broadcast, the doubling of window
+// values to (re, im) pairs, and the sum of the (re, im) pairs of a register.
 //
 // Everything here has internal linkage: a translation unit built for one
 // set must not lend a function to the rest of the library, which may run
@@ -17,6 +18,13 @@
 
 namespace plim::fast {
 namespace {
+
+// The address base + offset, which may lie outside the array at base: only
+// lanes inside it are read.
+inline const double *lane_zero(const double *base, int offset) {
+  return reinterpret_cast<const double *>(reinterpret_cast<std::uintptr_t>(base) +
+                                          static_cast<std::intptr_t>(offset) * 8);
+}
 
 #if defined(__AVX512F__)
 // 512-bit registers: eight doubles, four (re, im) pairs.
@@ -34,8 +42,27 @@ struct Isa {
   // casts: GCC 12 warns of the undefined source register of the plain
   // ones.)
   static inline V load(const double *p, int count) {
-    if (count == 4) return _mm512_maskz_insertf64x4(0xff, _mm512_setzero_pd(), _mm256_loadu_pd(p), 0);
+    if (count == 4)
+      return _mm512_maskz_insertf64x4(0xff, _mm512_setzero_pd(), _mm256_loadu_pd(p), 0);
     return _mm512_maskz_loadu_pd(lanes(count), p);
+  }
+  // The first `count` lanes from p, reading only p + count - 8 .. p + count
+  // - 1: a masked load whose masked-off lanes reach into the next cache line
+  // waits for that line as well (a line the node loops have not fetched).
+  static inline V load_ending(const double *p, int count) {
+    if (count >= 8) return load(p);
+    if (count == 4) return load(p, 4);
+    const __m512i index =
+        _mm512_add_epi64(_mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0), _mm512_set1_epi64(8 - count));
+    return _mm512_maskz_permutexvar_pd(lanes(count), index, _mm512_loadu_pd(p + count - 8));
+  }
+  // Lanes lo .. hi-1 from base + offset + lane, the others zero and not
+  // read (the address of lane 0 may lie before base).
+  static inline V load_lanes(const double *base, int offset, int lo, int hi) {
+    const unsigned below_hi = hi >= 8 ? 0xffu : hi <= 0 ? 0u : (1u << hi) - 1u;
+    const unsigned below_lo = lo >= 8 ? 0xffu : lo <= 0 ? 0u : (1u << lo) - 1u;
+    return _mm512_maskz_loadu_pd(static_cast<__mmask8>(below_hi & ~below_lo),
+                                 lane_zero(base, offset));
   }
   static inline void store(double *p, V v) { _mm512_storeu_pd(p, v); }
   static inline void store(double *p, V v, int count) {
@@ -47,8 +74,10 @@ struct Isa {
   static inline V add(V a, V b) { return _mm512_add_pd(a, b); }
   static inline V mul(V a, V b) { return _mm512_mul_pd(a, b); }
   static inline V fma(V a, V b, V c) { return _mm512_fmadd_pd(a, b, c); }
-  // (a, b) repeated: a complex value in every pair.
-  static inline V pairs(double a, double b) { return _mm512_set_pd(b, a, b, a, b, a, b, a); }
+  // The complex value at p in every pair.
+  static inline V pair_at(const double *p) {
+    return _mm512_maskz_broadcast_f64x2(0xff, _mm_loadu_pd(p));
+  }
   // Lanes 4h .. 4h+3 of w, each twice: the window values of four points
   // for their (re, im) pairs.
   static inline V doubled(V w, int h) {
@@ -83,6 +112,18 @@ struct Isa {
   static inline V load(const double *p, int count) {
     return count >= 4 ? _mm256_loadu_pd(p) : _mm256_maskload_pd(p, lanes(count));
   }
+  static inline V load_ending(const double *p, int count) {
+    if (count >= 4) return load(p);
+    // Lane i from lane i + 4 - count, as pairs of 32-bit lanes.
+    const __m256i index = _mm256_add_epi32(_mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0),
+                                           _mm256_set1_epi32(2 * (4 - count)));
+    const __m256 v = _mm256_castpd_ps(_mm256_loadu_pd(p + count - 4));
+    return _mm256_and_pd(_mm256_castps_pd(_mm256_permutevar8x32_ps(v, index)),
+                         _mm256_castsi256_pd(lanes(count)));
+  }
+  static inline V load_lanes(const double *base, int offset, int lo, int hi) {
+    return _mm256_maskload_pd(lane_zero(base, offset), _mm256_andnot_si256(lanes(lo), lanes(hi)));
+  }
   static inline void store(double *p, V v) { _mm256_storeu_pd(p, v); }
   static inline void store(double *p, V v, int count) {
     if (count >= 4)
@@ -93,7 +134,9 @@ struct Isa {
   static inline V add(V a, V b) { return _mm256_add_pd(a, b); }
   static inline V mul(V a, V b) { return _mm256_mul_pd(a, b); }
   static inline V fma(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
-  static inline V pairs(double a, double b) { return _mm256_set_pd(b, a, b, a); }
+  static inline V pair_at(const double *p) {
+    return _mm256_broadcast_pd(reinterpret_cast<const __m128d *>(p));
+  }
   static inline V doubled(V w, int h) {
     return h ? _mm256_permute4x64_pd(w, 0xfa) : _mm256_permute4x64_pd(w, 0x50);
   }
@@ -116,6 +159,11 @@ struct Isa {
   static inline V load(const double *p, int count) {
     return count >= 2 ? _mm_loadu_pd(p) : _mm_load_sd(p);
   }
+  static inline V load_ending(const double *p, int count) { return load(p, count); }
+  static inline V load_lanes(const double *base, int offset, int lo, int hi) {
+    const double *p = lane_zero(base, offset);
+    return _mm_set_pd(lo <= 1 && 1 < hi ? p[1] : 0.0, lo <= 0 && 0 < hi ? p[0] : 0.0);
+  }
   static inline void store(double *p, V v) { _mm_storeu_pd(p, v); }
   static inline void store(double *p, V v, int count) {
     if (count >= 2)
@@ -126,7 +174,7 @@ struct Isa {
   static inline V add(V a, V b) { return _mm_add_pd(a, b); }
   static inline V mul(V a, V b) { return _mm_mul_pd(a, b); }
   static inline V fma(V a, V b, V c) { return _mm_add_pd(_mm_mul_pd(a, b), c); }
-  static inline V pairs(double a, double b) { return _mm_set_pd(b, a); }
+  static inline V pair_at(const double *p) { return _mm_loadu_pd(p); }
   // Lanes h of w, twice.
   static inline V doubled(V w, int h) { return h ? _mm_unpackhi_pd(w, w) : _mm_unpacklo_pd(w, w); }
   static constexpr int kPointsPerRegister = 1;

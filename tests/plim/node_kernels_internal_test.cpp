@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fast_test_plans.hpp"
@@ -54,42 +55,87 @@ const Source kSources[] = {{"PRE_PSI", PRE_PSI, false},
                            {"polynomial", 0, true},
                            {"FG_PSI polynomial", FG_PSI, true}};
 
-TEST_F(NodeKernels, EverySetAgainstTheDirectSums) {
+// The fast transform and adjoint of the plan's data against the direct
+// sums.
+void expect_direct(Plan &plan, double tol, const std::string &what) {
+  const std::vector<cplx> f = plan.f();
+  const std::vector<cplx> fast = plan.trafo();
+  const std::vector<cplx> exact = plan.trafo_direct();
+  plan.set_f(f);
+  const std::vector<cplx> fast_adj = plan.adjoint();
+  const std::vector<cplx> exact_adj = plan.adjoint_direct();
+  EXPECT_LT(rel_error(fast, exact), tol) << what;
+  EXPECT_LT(rel_error(fast_adj, exact_adj), tol) << what;
+}
+
+const char *const kSetNames[] = {"SSE2", "AVX2", "AVX-512"};
+
+// fn(level, N, m) on every kernel set of this processor (selected), for
+// shapes of one to three dimensions and m = 2 .. 8 below N_0.
+template <class Fn>
+void for_sets_shapes_widths(Fn &&fn) {
   const std::vector<std::vector<int>> shapes = {{40}, {20, 18}, {12, 12, 14}};
-  const char *set_names[] = {"SSE2", "AVX2", "AVX-512"};
   for (int level = 0; level < plim::fast::node_kernel_levels(); ++level) {
     plim::fast::select_node_kernels(level);
-    for (const auto &N : shapes) {
-      const int d = static_cast<int>(N.size());
-      for (int m = 2; m <= 8; ++m) {
-        if (!(m < N[0])) continue;
-        for (const Source &src : kSources) {
-          plim::fast::set_poly_threshold(src.poly ? 0 : plim::fast::kPolyFitPoints);
-          for (unsigned sort :
-               {0u, unsigned{SORT_NODES}, unsigned{SORT_NODES | OMP_BLOCKWISE_ADJOINT}}) {
-            const int threads = 1 + (m + static_cast<int>(sort != 0)) % 3;  // 1 .. 3, varied
-            plimtest::Threads team(m == 8 ? 8 : threads);
-            Plan plan(N, 30, m, plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PHI_HUT | sort | src.bit);
-            plan.random(7 * m + d);
-            const std::vector<cplx> f = plan.f();
-            const std::vector<cplx> fast = plan.trafo();
-            const std::vector<cplx> exact = plan.trafo_direct();
-            plan.set_f(f);
-            const std::vector<cplx> fast_adj = plan.adjoint();
-            const std::vector<cplx> exact_adj = plan.adjoint_direct();
-            const double tol =
-                src.bit == PRE_LIN_PSI ? std::max(window_error(m, d), 5e-8) : window_error(m, d);
-            const std::string what = std::string(set_names[level]) + " d=" + std::to_string(d) +
-                                     " m=" + std::to_string(m) + " " + src.name +
-                                     (sort ? " sorted" : "") +
-                                     (sort & OMP_BLOCKWISE_ADJOINT ? " blockwise" : "");
-            EXPECT_LT(rel_error(fast, exact), tol) << what;
-            EXPECT_LT(rel_error(fast_adj, exact_adj), tol) << what;
-          }
-        }
+    for (const auto &N : shapes)
+      for (int m = 2; m <= 8; ++m)
+        if (m < N[0]) fn(level, N, m);
+  }
+}
+
+TEST_F(NodeKernels, EverySetAgainstTheDirectSums) {
+  for_sets_shapes_widths([](int level, const std::vector<int> &N, int m) {
+    const int d = static_cast<int>(N.size());
+    for (const Source &src : kSources) {
+      plim::fast::set_poly_threshold(src.poly ? 0 : plim::fast::kPolyFitPoints);
+      for (unsigned sort :
+           {0u, unsigned{SORT_NODES}, unsigned{SORT_NODES | OMP_BLOCKWISE_ADJOINT}}) {
+        const int threads = 1 + (m + static_cast<int>(sort != 0)) % 3;  // 1 .. 3, varied
+        plimtest::Threads team(m == 8 ? 8 : threads);
+        Plan plan(N, 30, m, plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PHI_HUT | sort | src.bit);
+        plan.random(7 * m + d);
+        const double tol =
+            src.bit == PRE_LIN_PSI ? std::max(window_error(m, d), 5e-8) : window_error(m, d);
+        expect_direct(plan, tol,
+                      std::string(kSetNames[level]) + " d=" + std::to_string(d) +
+                          " m=" + std::to_string(m) + " " + src.name + (sort ? " sorted" : "") +
+                          (sort & OMP_BLOCKWISE_ADJOINT ? " blockwise" : ""));
       }
     }
-  }
+  });
+}
+
+// Nodes crowded on three lines of the last dimension, so that neighbours
+// in grid order share their outer rows and start a few points apart (the
+// gather and the spreading take such runs of nodes together), some on the
+// same point, some at the wrap of the last dimension and at the edges of
+// the threads' rows; sorted and blockwise on teams of 1 and 3 threads, and
+// unsorted on one.
+TEST_F(NodeKernels, NodesSharingTheirRowsAgainstTheDirectSums) {
+  const double lines[3] = {-0.5, 0.1, 0.4999};
+  for_sets_shapes_widths([&](int level, const std::vector<int> &N, int m) {
+    const int d = static_cast<int>(N.size());
+    for (const auto &[sort, threads] : {std::pair<unsigned, int>{0u, 1},
+                                        {SORT_NODES | OMP_BLOCKWISE_ADJOINT, 1},
+                                        {SORT_NODES | OMP_BLOCKWISE_ADJOINT, 3}}) {
+      plimtest::Threads team(threads);
+      const int M = 150;
+      Plan plan(N, M, m, plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PHI_HUT | PRE_PSI | sort);
+      plimtest::Random r(5 * m + d);
+      for (int j = 0; j < M; ++j) {
+        for (int t = 0; t + 1 < d; ++t) plan.p.x[j * d + t] = lines[(j + t) % 3];
+        // A tenth of the nodes on the point of the node before.
+        plan.p.x[j * d + d - 1] =
+            j > 0 && j % 10 == 0 ? plan.p.x[(j - 1) * d + d - 1] : r.uniform(-0.5, 0.5);
+      }
+      plim_precompute_one_psi(&plan.p);
+      plan.random_data(m);
+      expect_direct(plan, window_error(m, d),
+                    std::string(kSetNames[level]) + " d=" + std::to_string(d) +
+                        " m=" + std::to_string(m) + (sort ? " blockwise" : "") +
+                        " threads=" + std::to_string(threads));
+    }
+  });
 }
 
 // Four dimensions take the general path (every strategy, the full table up
@@ -105,18 +151,11 @@ TEST_F(NodeKernels, GeneralPathOnTeamsAgainstTheDirectSums) {
                   plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PHI_HUT | SORT_NODES |
                       OMP_BLOCKWISE_ADJOINT | s.bit);
         plan.random(11 * m + threads);
-        const std::vector<cplx> f = plan.f();
-        const std::vector<cplx> fast = plan.trafo();
-        const std::vector<cplx> exact = plan.trafo_direct();
-        plan.set_f(f);
-        const std::vector<cplx> fast_adj = plan.adjoint();
-        const std::vector<cplx> exact_adj = plan.adjoint_direct();
         const double tol =
             s.bit == PRE_LIN_PSI ? std::max(window_error(m, 4), 5e-8) : window_error(m, 4);
-        const std::string what =
-            "m=" + std::to_string(m) + " " + s.name + " threads=" + std::to_string(threads);
-        EXPECT_LT(rel_error(fast, exact), tol) << what;
-        EXPECT_LT(rel_error(fast_adj, exact_adj), tol) << what;
+        expect_direct(
+            plan, tol,
+            "m=" + std::to_string(m) + " " + s.name + " threads=" + std::to_string(threads));
       }
     }
   }
