@@ -118,13 +118,9 @@ class Plan {
   }
 };
 
+// ||a - ref||_2 / ||ref||_2.
 inline double rel_error(const std::vector<cplx> &a, const std::vector<cplx> &ref) {
-  double num = 0.0, den = 0.0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    num += std::norm(a[i] - ref[i]);
-    den += std::norm(ref[i]);
-  }
-  return den > 0.0 ? std::sqrt(num / den) : std::sqrt(num);
+  return rel_l2(a, ref);
 }
 
 inline cplx dot(const std::vector<cplx> &a, const std::vector<cplx> &b) {

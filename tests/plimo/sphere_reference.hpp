@@ -130,12 +130,7 @@ inline std::vector<cplx> used(const std::vector<cplx> &f_hat, int N) {
 
 // ||a - b|| / ||b||.
 inline double rel_error(const std::vector<cplx> &a, const std::vector<cplx> &b) {
-  double num = 0, den = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    num += std::norm(a[i] - b[i]);
-    den += std::norm(b[i]);
-  }
-  return std::sqrt(num / den);
+  return plimtest::rel_l2(a, b);
 }
 
 inline std::vector<cplx> values(const fftw_complex *v, std::int64_t n) {

@@ -89,31 +89,35 @@ std::vector<cplx> naive_adjoint(int d, const int *N, std::int64_t M, const doubl
   return out;
 }
 
-double rel_l2(const fftw_complex *a, const std::vector<cplx> &b) {
+namespace {
+
+inline cplx value(const fftw_complex &v) { return get(v); }
+inline cplx value(const cplx &v) { return v; }
+
+// ||a - b||_2 / ||b||_2 over n entries, summed in long double; against a
+// zero reference the absolute norm ||a||_2.
+template <class A, class B>
+double relative_l2(const A *a, const B *b, std::size_t n) {
   long double num = 0, den = 0;
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    num += std::norm(get(a[i]) - b[i]);
-    den += std::norm(b[i]);
+  for (std::size_t i = 0; i < n; ++i) {
+    num += std::norm(value(a[i]) - value(b[i]));
+    den += std::norm(value(b[i]));
   }
-  return double(std::sqrt(num / den));
+  return double(den > 0 ? std::sqrt(num / den) : std::sqrt(num));
+}
+
+}  // namespace
+
+double rel_l2(const fftw_complex *a, const std::vector<cplx> &b) {
+  return relative_l2(a, b.data(), b.size());
 }
 
 double rel_l2(const fftw_complex *a, const fftw_complex *b, std::int64_t n) {
-  long double num = 0, den = 0;
-  for (std::int64_t i = 0; i < n; ++i) {
-    num += std::norm(get(a[i]) - get(b[i]));
-    den += std::norm(get(b[i]));
-  }
-  return double(std::sqrt(num / den));
+  return relative_l2(a, b, static_cast<std::size_t>(n));
 }
 
 double rel_l2(const std::vector<cplx> &a, const std::vector<cplx> &b) {
-  long double num = 0, den = 0;
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    num += std::norm(a[i] - b[i]);
-    den += std::norm(b[i]);
-  }
-  return double(std::sqrt(num / den));
+  return relative_l2(a.data(), b.data(), b.size());
 }
 
 cplx inner(const std::vector<cplx> &a, const std::vector<cplx> &b) {

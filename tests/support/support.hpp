@@ -79,7 +79,7 @@ std::vector<cplx> naive_trafo(int d, const int *N, std::int64_t M, const double 
 std::vector<cplx> naive_adjoint(int d, const int *N, std::int64_t M, const double *x,
                                 const fftw_complex *f);
 
-// ||a - b||_2 / ||b||_2 (b the reference).
+// ||a - b||_2 / ||b||_2 (b the reference; ||a||_2 where b is zero).
 double rel_l2(const fftw_complex *a, const std::vector<cplx> &b);
 double rel_l2(const fftw_complex *a, const fftw_complex *b, std::int64_t n);
 double rel_l2(const std::vector<cplx> &a, const std::vector<cplx> &b);
