@@ -1472,14 +1472,9 @@ PLIM_API void SO3_alpha_all(double *rows, int N);
 PLIM_API void SO3_beta_all(double *rows, int N);
 PLIM_API void SO3_gamma_all(double *rows, int N);
 
-/* y[i] := P_k(x[i]), i < size, for P_0 = 1, P_1 = a[1] x + b[1],          */
-/* P_j = (a[j] x + b[j]) P_{j-1} + c[j] P_{j-2} (handed the rows above,     */
-/* a[j] is alpha_{j-1}; the scale gamma_{-1} is not applied). a[0], b[0],   */
-/* c[0], c[1] are not read; size <= 0 writes nothing.                       */
+/* eval_al and eval_al_thresh under their SO(3) names: the same             */
+/* evaluation of the recurrence, here on the Wigner rows above.             */
 PLIM_API void eval_wigner(double *x, double *y, int size, int k, double *a, double *b, double *c);
-/* As eval_wigner, but returns 1 as soon as a value exceeds threshold in    */
-/* magnitude (the outputs of later points stay unwritten), else 0; k = 0   */
-/* writes 1 everywhere and returns 0 without comparing.                     */
 PLIM_API int eval_wigner_thresh(double *x, double *y, int size, int k, double *a, double *b,
                                 double *c, double threshold);
 /* sqrt((2M+1)/2) d^M_{m1,m2}(theta) in closed form, M = max(|m1|, |m2|).  */
