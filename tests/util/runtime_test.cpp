@@ -130,12 +130,18 @@ TEST(ElapsedSeconds, ConvertsEachCountBeforeSubtracting) {
 }
 
 TEST(ClockSeconds, RealTimeClock) {
-  const double before = static_cast<double>(std::time(nullptr));
-  const double now = plim_clock_gettime_seconds();
-  const double after = static_cast<double>(std::time(nullptr));
-  EXPECT_GE(now, before - 1.0);
-  EXPECT_LE(now, after + 1.0);
-  EXPECT_GE(plim_clock_gettime_seconds(), now);
+  // The wall clock may be stepped (a virtual machine's clock is corrected
+  // now and then), so a bracket across a step is taken again; a clock that
+  // is not the wall clock fails every attempt.
+  bool bracketed = false;
+  for (int attempt = 0; attempt < 5 && !bracketed; ++attempt) {
+    const double before = static_cast<double>(std::time(nullptr));
+    const double now = plim_clock_gettime_seconds();
+    const double later = plim_clock_gettime_seconds();
+    const double after = static_cast<double>(std::time(nullptr));
+    bracketed = now >= before - 1.0 && now <= after + 1.0 && later >= now;
+  }
+  EXPECT_TRUE(bracketed);
 }
 
 TEST(Version, NumbersAndWindowName) {
