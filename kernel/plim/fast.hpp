@@ -66,8 +66,7 @@ void convolve(plim_plan &p) {
 }
 
 // Blockwise spreading needs the sorted node order; without it every
-// strategy spreads atomically. In the general dimension only the full table
-// spreads blockwise.
+// strategy spreads atomically.
 inline bool spreads_blockwise(const plim_plan &p) {
   return (p.flags & OMP_BLOCKWISE_ADJOINT) && (p.flags & SORT_NODES) && p.node_indices;
 }
@@ -86,9 +85,7 @@ void spread(plim_plan &p) {
       return blockwise ? spread_nodes_blockwise<D>(p, job) : spread_nodes_atomic<D>(p, job);
   }
   with_source<D>(p, strategy, [&](const auto &src) {
-    if constexpr (D > 0) {
-      if (blockwise) return spread_blockwise<D>(p, src);
-    }
+    if (blockwise) return spread_blockwise<D>(p, src);
     spread_atomic<D>(p, src);
   });
 }
