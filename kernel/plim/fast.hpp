@@ -42,12 +42,11 @@ inline void with_source(const plim_plan &p, std::uint32_t strategy, Fn &&fn) {
 }
 
 // The node kernels' job for a plan of one to three dimensions with
-// m = 2 .. 8, false otherwise; the polynomials of an evaluated window go
-// into poly (on the calling thread's stack: 13 kB per dimension).
+// m = 2 .. 8, false otherwise.
 template <int D>
-bool fast_job(const plim_plan &p, std::uint32_t strategy, WindowPoly *poly, NodeJob &job) {
+bool fast_job(const plim_plan &p, std::uint32_t strategy, NodeJob &job) {
   if constexpr (D >= 1 && D <= 3)
-    return node_job<D>(p, strategy, poly, job);
+    return node_job<D>(p, strategy, job);
   else
     return false;
 }
@@ -57,11 +56,8 @@ void convolve(plim_plan &p) {
   const std::uint32_t strategy = core::window_strategy(p.flags);
   if (strategy == PRE_FULL_PSI) return gather_full_table(p);
   sort_if_needed(p, strategy);
-  if constexpr (D >= 1 && D <= 3) {
-    WindowPoly poly[D];
-    NodeJob job;
-    if (fast_job<D>(p, strategy, poly, job)) return gather_nodes<D>(p, job);
-  }
+  NodeJob job;
+  if (fast_job<D>(p, strategy, job)) return gather_nodes<D>(p, job);
   with_source<D>(p, strategy, [&](const auto &src) { gather<D>(p, src); });
 }
 
@@ -78,12 +74,9 @@ void spread(plim_plan &p) {
   if (strategy == PRE_FULL_PSI)
     return blockwise ? spread_full_table_blockwise(p) : spread_full_table_atomic(p);
   sort_if_needed(p, strategy);
-  if constexpr (D >= 1 && D <= 3) {
-    WindowPoly poly[D];
-    NodeJob job;
-    if (fast_job<D>(p, strategy, poly, job))
-      return blockwise ? spread_nodes_blockwise<D>(p, job) : spread_nodes_atomic<D>(p, job);
-  }
+  NodeJob job;
+  if (fast_job<D>(p, strategy, job))
+    return blockwise ? spread_nodes_blockwise<D>(p, job) : spread_nodes_atomic<D>(p, job);
   with_source<D>(p, strategy, [&](const auto &src) {
     if (blockwise) return spread_blockwise<D>(p, src);
     spread_atomic<D>(p, src);
@@ -100,8 +93,23 @@ inline void clear_parallel(fftw_complex *a, int64_t count) {
   for (int64_t i = 0; i < count; ++i) a[i][0] = a[i][1] = 0.0;
 }
 
+// PRE_FG_PSI computes the window itself (the two factors hold only for a
+// Gaussian window) and never reads its table; while the table was never
+// filled (set-up leaves NaN there until the precomputation) the call has no
+// result, and gives NaN rather than a plausible one.
+inline bool unfilled_table_unread(const plim_plan &p) {
+  return core::window_strategy(p.flags) == PRE_FG_PSI && p.psi && p.node_count > 0 &&
+         p.psi[0] != p.psi[0];
+}
+
+inline void fill_nan(fftw_complex *a, int64_t count) {
+  const double nan = __builtin_nan("");
+  for (int64_t i = 0; i < count; ++i) a[i][0] = a[i][1] = nan;
+}
+
 template <int D>
 void trafo_fast(plim_plan &p) {
+  if (unfilled_table_unread(p)) return fill_nan(p.f, p.node_count);
   p.g_hat = p.g_hat_buf;
   p.g = p.g_buf;
   if constexpr (D == 0)
@@ -116,6 +124,7 @@ void trafo_fast(plim_plan &p) {
 
 template <int D>
 void adjoint_fast(plim_plan &p) {
+  if (unfilled_table_unread(p)) return fill_nan(p.f_hat, p.coefficient_count);
   p.g_hat = p.g_hat_buf;
   p.g = p.g_buf;
   clear(p.g, p.grid_point_count);

@@ -66,12 +66,38 @@ struct Window {
   alignas(64) double w[D][kPolyLanes];
 };
 
-// Values of the piecewise polynomial at t = n x - floor(n x) for the first
-// W lanes (whole registers; lanes beyond W come out zero).
+// The rounding error of the product a b, exactly: a fused multiply-add
+// where the set has one, else Dekker's product of the halves of a and b
+// (exact for operands far from overflow).
+inline double product_error(double a, double b, double ab) {
+#if defined(__FMA__)
+  return __builtin_fma(a, b, -ab);
+#else
+  constexpr double kSplit = 134217729.0;  // 2^27 + 1
+  const double ca = kSplit * a, cb = kSplit * b;
+  const double ah = ca - (ca - a), al = a - ah, bh = cb - (cb - b), bl = b - bh;
+  return ((ah * bh - ab) + ah * bl + al * bh) + al * bl;
+#endif
+}
+
+// The node's offset in its window, t = n x - floor(fl(n x)) in [0, 1) (up
+// to a rounding error of n x at either end): the product's rounding error
+// carried into the fraction, one rounding in all, so that the window sits
+// on the node whatever n is.
+inline double window_offset(double x, int64_t n) {
+  const double nd = static_cast<double>(n), p = nd * x;
+  return (p - __builtin_floor(p)) + product_error(nd, x, p);
+}
+
+// Values of the piecewise polynomial at the offset t for the first W lanes
+// (whole registers; lanes beyond W come out zero). An offset a rounding
+// error outside [0, 1) takes the end piece a hair beyond its interval; a
+// node whose offset is not finite takes 0.
 inline void poly_values(const WindowPoly &poly, double t, int W, double *out) {
   double ts = t * static_cast<double>(kPolyPieces);
-  if (!(ts >= 0.0 && ts < static_cast<double>(kPolyPieces))) ts = 0.0;
-  const int piece = static_cast<int>(ts);
+  if (!(ts > -1.0 && ts < static_cast<double>(kPolyPieces + 1))) ts = 0.0;
+  int piece = static_cast<int>(ts);
+  if (piece > kPolyPieces - 1) piece = kPolyPieces - 1;
   const V z = Isa::set1(ts - static_cast<double>(piece) - 0.5);
   const double *c = poly.coef + piece * (kPolyDegree + 1) * kPolyLanes;
   for (int q = 0; q < W; q += L) {
@@ -138,9 +164,7 @@ PLIM_KERNEL_INLINE void window_of(const NodeJob &job, int64_t pos, int64_t j, in
       break;
     case kWindowPoly:
       for (int t = 0; t < D; ++t) {
-        const double nx = static_cast<double>(n[t]) * x[t];
-        const double u = static_cast<double>(first_point(x[t], n[t], job.m) + job.m);
-        poly_values(job.poly[t], nx - u, W, win.w[t]);
+        poly_values(*job.poly[t], window_offset(x[t], n[t]), W, win.w[t]);
         win.values[t] = win.w[t];
       }
       break;
@@ -662,12 +686,9 @@ void spread_atomic_range(const NodeJob &job, int64_t p0, int64_t p1) {
 template <int W>
 void fill_psi_range(const WindowPoly &poly, const double *x, int64_t d, int64_t t, int64_t n,
                     double *psi, int64_t j0, int64_t j1) {
-  const int64_t m = W / 2 - 1;
   alignas(64) double w[kPolyLanes];
   for (int64_t j = j0; j < j1; ++j) {
-    const double xj = x[j * d + t];
-    const double u = static_cast<double>(first_point(xj, n, m) + m);
-    poly_values(poly, static_cast<double>(n) * xj - u, W, w);
+    poly_values(poly, window_offset(x[j * d + t], n), W, w);
     double *row = psi + (j * d + t) * W;
     for (int q = 0; q < W; q += L) Isa::store(row + q, Isa::load(w + q), W - q);
   }

@@ -32,7 +32,7 @@ enum WindowKind : int {
 // sum_k coef[(s (kPolyDegree+1) + k) kPolyLanes + i] z^k, with s = floor(t
 // kPolyPieces) and z = t kPolyPieces - s - 1/2.
 constexpr int kPolyPieces = 4;
-constexpr int kPolyDegree = 16;
+constexpr int kPolyDegree = 11;
 constexpr int kPolyLanes = 24;  // 2m+2 <= 18 rounded up to whole registers
 struct WindowPoly {
   double coef[kPolyPieces * (kPolyDegree + 1) * kPolyLanes];
@@ -45,13 +45,13 @@ struct NodeJob {
   bool starts_from_keys = false;           // window starts from order[i].key
   const double *x = nullptr;               // node-major coordinates
   int kind = kWindowTable;
-  const double *psi = nullptr;       // kWindowTable, kWindowLin
-  const WindowPoly *poly = nullptr;  // kWindowPoly, one per dimension
-  const double *b = nullptr;         // kWindowEval: shapes per dimension
-  int64_t K = 0;                     // kWindowLin: intervals per row
-  double lin_step = 0.0;             //   and table steps per grid step
-  double *g = nullptr;               // grid, (re, im) pairs
-  double *f = nullptr;               // samples, (re, im) pairs
+  const double *psi = nullptr;     // kWindowTable, kWindowLin
+  const WindowPoly *poly[3] = {};  // kWindowPoly, one per dimension
+  const double *b = nullptr;       // kWindowEval: shapes per dimension
+  int64_t K = 0;                   // kWindowLin: intervals per row
+  double lin_step = 0.0;           //   and table steps per grid step
+  double *g = nullptr;             // grid, (re, im) pairs
+  double *f = nullptr;             // samples, (re, im) pairs
 };
 
 // Gather of the node positions p0 .. p1-1: every sample written.

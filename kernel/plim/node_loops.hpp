@@ -20,11 +20,20 @@
 
 namespace plim::fast {
 
+// Whether a PRE_PSI plan computes its window values now instead of reading
+// them from its table: where the table was filled from the window's
+// polynomial, the polynomial at the node gives the very values the table
+// holds, and reading a table of (2m+2) d values per node in node order
+// costs more than evaluating them. A table never filled (its first entry
+// NaN) is read, so that the results are NaN.
+inline bool psi_evaluated(const plim_plan &p) {
+  return p.psi && psi_by_poly(p) && !(p.node_count > 0 && p.psi[0] != p.psi[0]);
+}
+
 // The job of plan p for the node kernels, or false where they do not serve
-// it (another dimension or width); poly[t] receives the fitted window where
-// the job evaluates it by its polynomial.
+// it (another dimension or width).
 template <int D>
-bool node_job(const plim_plan &p, std::uint32_t strategy, WindowPoly *poly, NodeJob &job) {
+bool node_job(const plim_plan &p, std::uint32_t strategy, NodeJob &job) {
   if (D < 1 || D > 3 || p.d != D || p.m < kMinFixedM || p.m > kMaxFixedM) return false;
   job.d = D;
   job.m = p.m;
@@ -37,9 +46,17 @@ bool node_job(const plim_plan &p, std::uint32_t strategy, WindowPoly *poly, Node
   // Sorted nodes carry the first point of their window in their keys, the
   // tables' sort (PRE_PSI, PRE_FG_PSI) or the call's own.
   job.starts_from_keys = job.order != nullptr;
+  const auto by_poly = [&] {
+    for (int t = 0; t < D; ++t) job.poly[t] = &window_poly(p.m, p.b[t]);
+    job.kind = kWindowPoly;
+  };
   if (strategy == PRE_PSI) {
-    job.kind = kWindowTable;
-    job.psi = p.psi;
+    if (psi_evaluated(p)) {
+      by_poly();
+    } else {
+      job.kind = kWindowTable;
+      job.psi = p.psi;
+    }
   } else if (strategy == PRE_LIN_PSI) {
     job.kind = kWindowLin;
     job.psi = p.psi;
@@ -51,9 +68,7 @@ bool node_job(const plim_plan &p, std::uint32_t strategy, WindowPoly *poly, Node
     const int64_t evaluated =
         core::count_product(core::non_negative(p.node_count), (2 * p.m + 2) * D);
     if (poly_pays(evaluated)) {
-      for (int t = 0; t < D; ++t) fit_window_poly(poly[t], p.m, p.b[t]);
-      job.kind = kWindowPoly;
-      job.poly = poly;
+      by_poly();
     } else {
       job.kind = kWindowEval;
       job.b = p.b;

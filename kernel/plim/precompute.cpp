@@ -69,14 +69,12 @@ void fill_psi(plim_plan &p) {
   const double *x = p.x;
   double *psi = p.psi;
   const std::int64_t per_dimension = count_product(non_negative(M), width);
-  const bool by_poly = m >= fast::kMinFixedM && m <= fast::kMaxFixedM &&
-                       fast::poly_pays(count_product(per_dimension, d));
+  const bool by_poly = fast::psi_by_poly(p);
   for (std::int64_t t = 0; t < d; ++t) {
     const std::int64_t n = p.n[t];
     const double b = p.b[t];
     if (by_poly) {
-      fast::WindowPoly poly;
-      fast::fit_window_poly(poly, m, b);
+      const fast::WindowPoly &poly = fast::window_poly(m, b);
       const fast::FillFn fill = fast::node_kernels().fill_psi[m - fast::kMinFixedM];
 #pragma omp parallel num_threads(team_for(per_dimension, kPointsPerThread))
       {
