@@ -621,66 +621,6 @@ void spread_range(const NodeJob &job, int64_t p0, int64_t p1, int64_t lo, int64_
       });
 }
 
-// One atomic addition into a double: a compare-and-swap retry loop.
-inline void atomic_add(double *a, double v) {
-  std::uint64_t *word = reinterpret_cast<std::uint64_t *>(a);
-  std::uint64_t old = __atomic_load_n(word, __ATOMIC_RELAXED), next;
-  do {
-    double now;
-    __builtin_memcpy(&now, &old, sizeof now);
-    const double sum = now + v;
-    __builtin_memcpy(&next, &sum, sizeof next);
-  } while (
-      !__atomic_compare_exchange_n(word, &old, next, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED));
-}
-
-// Atomic spreading, the width at run time: every point's contribution,
-// the real part then the imaginary part, each one atomic addition.
-template <int D>
-void spread_atomic_range(const NodeJob &job, int64_t p0, int64_t p1) {
-  const int W = static_cast<int>(2 * job.m + 2);
-  const int64_t *n = job.n;
-  double *g = job.g;
-  Window<D> win;
-  for (int64_t pos = p0; pos < p1; ++pos) {
-    prefetch_ahead<D, false>(job, pos, p1, W);
-    const int64_t j = node_at(job, pos);
-    window_of<D>(job, pos, j, W, win);
-    const double fr = job.f[2 * j], fi = job.f[2 * j + 1];
-    int64_t idx[D][kPolyLanes];
-    for (int t = 0; t < D; ++t)
-      for (int l = 0; l < W; ++l) {
-        const int64_t p = win.start[t] + l;
-        idx[t][l] = p < n[t] ? p : p - n[t];
-      }
-    const double *w0 = win.values[0];
-    for (int i0 = 0; i0 < W; ++i0) {
-      if constexpr (D == 1) {
-        atomic_add(g + 2 * idx[0][i0], w0[i0] * fr);
-        atomic_add(g + 2 * idx[0][i0] + 1, w0[i0] * fi);
-      } else {
-        const double *w1 = win.values[1];
-        for (int i1 = 0; i1 < W; ++i1) {
-          const double v01 = w0[i0] * w1[i1];
-          if constexpr (D == 2) {
-            const int64_t q = idx[0][i0] * n[1] + idx[1][i1];
-            atomic_add(g + 2 * q, v01 * fr);
-            atomic_add(g + 2 * q + 1, v01 * fi);
-          } else {
-            const double *w2 = win.values[2];
-            for (int i2 = 0; i2 < W; ++i2) {
-              const double v = v01 * w2[i2];
-              const int64_t q = (idx[0][i0] * n[1] + idx[1][i1]) * n[2] + idx[2][i2];
-              atomic_add(g + 2 * q, v * fr);
-              atomic_add(g + 2 * q + 1, v * fi);
-            }
-          }
-        }
-      }
-    }
-  }
-}
-
 // ------------------------------------------------------------ precompute
 
 template <int W>
@@ -716,9 +656,6 @@ void PLIM_NODE_KERNELS_FN(NodeKernels &k) {
   fill_width<1, kMinFixedM>(k);
   fill_width<2, kMinFixedM>(k);
   fill_width<3, kMinFixedM>(k);
-  k.spread_atomic[0] = &spread_atomic_range<1>;
-  k.spread_atomic[1] = &spread_atomic_range<2>;
-  k.spread_atomic[2] = &spread_atomic_range<3>;
   fill_psi_widths<kMinFixedM>(k);
 }
 

@@ -11,36 +11,63 @@ namespace plim::core {
 // Keys a thread forms at least (some ten nanoseconds each).
 constexpr std::int64_t kKeysPerThread = std::int64_t{1} << 14;
 
-void sort_nodes(plim_plan &p) {
-  const std::int64_t M = p.node_count, d = p.d;
-  if (!p.node_indices || M <= 0) return;
+namespace {
 
-  // The key's first point is the window's own (the same floor), taken
-  // modulo n_t, so the key always lies inside the grid.
-  // (Keys are formed in unsigned arithmetic: for a grid too large to exist
-  // they wrap instead of overflowing.)
+// The grid points of the plan (saturating for a grid too large to exist).
+std::int64_t grid_points(const plim_plan &p) {
   std::int64_t grid = 1;
-  for (std::int64_t t = 0; t < d; ++t) grid = signed_product(grid, p.n[t]);
-    // Each key depends on its node alone: formed in parallel.
-#pragma omp parallel for schedule(static) num_threads(team_for(M, kKeysPerThread))
-  for (std::int64_t j = 0; j < M; ++j) {
-    std::uint64_t key = 0;
-    for (std::int64_t t = 0; t < d; ++t) {
-      const std::int64_t n = p.n[t];
-      const std::int64_t row =
-          n > 0 ? window::wrap(window::first_point(p.x[j * d + t], n, p.m), n) : 0;
-      key = key * static_cast<std::uint64_t>(n) + static_cast<std::uint64_t>(row);
-    }
-    p.node_indices[j] = {static_cast<std::int64_t>(key), j};
+  for (std::int64_t t = 0; t < p.d; ++t) grid = signed_product(grid, p.n[t]);
+  return grid;
+}
+
+// The key of node j: the row-major grid index of its window's first point,
+// each first point the window's own (the same floor) taken modulo n_t, so
+// the key always lies inside the grid. (Formed in unsigned arithmetic: for
+// a grid too large to exist it wraps instead of overflowing.)
+std::int64_t node_key(const plim_plan &p, std::int64_t j) {
+  const std::int64_t d = p.d;
+  std::uint64_t key = 0;
+  for (std::int64_t t = 0; t < d; ++t) {
+    const std::int64_t n = p.n[t];
+    const std::int64_t row =
+        n > 0 ? window::wrap(window::first_point(p.x[j * d + t], n, p.m), n) : 0;
+    key = key * static_cast<std::uint64_t>(n) + static_cast<std::uint64_t>(row);
   }
+  return static_cast<std::int64_t>(key);
+}
 
-  // Highest key bit that can be set: ceil(log2(grid)) - 1, formed in
-  // integers (the bit length of grid - 1, less one), -1 for a single point.
-  const std::int64_t rhigh = grid > 1 ? log2i(grid - 1) : -1;
+// Highest key bit that can be set: ceil(log2(grid)) - 1, formed in integers
+// (the bit length of grid - 1, less one), -1 for a single point.
+std::int64_t highest_bit(std::int64_t grid) { return grid > 1 ? log2i(grid - 1) : -1; }
 
+// Keys a >> shift of every node into pairs, then the stable radix sort
+// (scratch: M pairs).
+void sort_by_keys(const plim_plan &p, node_index_pair *pairs, node_index_pair *scratch, int shift,
+                  std::int64_t rhigh) {
+  const std::int64_t M = p.node_count;
+  // Each key depends on its node alone: formed in parallel.
+#pragma omp parallel for schedule(static) num_threads(team_for(M, kKeysPerThread))
+  for (std::int64_t j = 0; j < M; ++j) pairs[j] = {node_key(p, j) >> shift, j};
+  sort_lsdf(M, pairs, scratch, rhigh);
+}
+
+}  // namespace
+
+void sort_nodes(plim_plan &p) {
+  const std::int64_t M = p.node_count;
+  if (!p.node_indices || M <= 0) return;
   node_index_pair *scratch = alloc_array<node_index_pair>(M);
-  sort_lsdf(M, p.node_indices, scratch, rhigh);
+  sort_by_keys(p, p.node_indices, scratch, 0, highest_bit(grid_points(p)));
   release(scratch);
+}
+
+int coarse_order(const plim_plan &p, node_index_pair *pairs, node_index_pair *scratch) {
+  if (p.node_count <= 0) return 0;
+  const std::int64_t rhigh = highest_bit(grid_points(p));
+  const std::int64_t kept = p.d >= 3 ? kCoarseBits3 : kCoarseBits;
+  const int shift = rhigh + 1 > kept ? static_cast<int>(rhigh + 1 - kept) : 0;
+  sort_by_keys(p, pairs, scratch, shift, rhigh - shift);
+  return shift;
 }
 
 }  // namespace plim::core

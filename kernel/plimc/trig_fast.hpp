@@ -163,7 +163,7 @@ inline fast::GatherKernel pair_gather_kernel(int64_t m) {
 template <bool Scaled>
 inline fast::SpreadKernel pair_spread_kernel(int64_t m) {
   return with_pair_width(m, [](auto H) -> fast::SpreadKernel {
-    return &fast::spread_rows<decltype(H)::value, false, Scaled>;
+    return &fast::spread_rows<decltype(H)::value, Scaled>;
   });
 }
 

@@ -1,0 +1,63 @@
+// The order in which one call visits the nodes. A plan with SORT_NODES
+// has its own (the keys of node_indices are the windows' first grid
+// points). A plan without it gets, for one call, an order of the call's
+// own by coarse keys (core::coarse_order): the spreading on more than one
+// thread needs one, since each thread adds only into its own rows of the
+// grid, and the gather takes one where the grid is too large for the
+// nodes' windows to be read from the caches in node order.
+#pragma once
+
+#include <cstdint>
+
+#include "plim.h"
+#include "plim/core.hpp"
+#include "plim/teams.hpp"
+#include "util/util.hpp"
+
+namespace plim::fast {
+
+// Grids from this many points on (8 MB, beyond the caches of one core) are
+// read in the grid order of their nodes.
+constexpr std::int64_t kOrderedGather = std::int64_t{1} << 19;
+
+class CallOrder {
+ public:
+  // The plan's order, or one of the call's own when own is true and the
+  // plan has none.
+  CallOrder(const plim_plan &p, bool own) {
+    if ((p.flags & SORT_NODES) && p.node_indices) {
+      nodes_ = p.node_indices;
+    } else if (own && p.node_count > 0) {
+      owned_ = alloc_array<node_index_pair>(core::count_product(p.node_count, 2));
+      shift_ = core::coarse_order(p, owned_, owned_ + p.node_count);
+      nodes_ = owned_;
+    }
+  }
+  ~CallOrder() {
+    if (owned_) release(owned_);
+  }
+  CallOrder(const CallOrder &) = delete;
+  CallOrder &operator=(const CallOrder &) = delete;
+
+  // Nodes by position, null for the plan's own numbering.
+  const node_index_pair *nodes() const { return nodes_; }
+  // Keys are the grid index of the window's first point shifted right by
+  // this; 0 for the plan's sort, whose keys give the windows' starts.
+  int shift() const { return shift_; }
+  bool keys_are_starts() const { return nodes_ && !owned_; }
+
+ private:
+  const node_index_pair *nodes_ = nullptr;
+  node_index_pair *owned_ = nullptr;
+  int shift_ = 0;
+};
+
+// The spreading's order: one of its own on more than one thread.
+inline bool spread_needs_order(const plim_plan &p) { return core::team_for_points(p) > 1; }
+
+// The gather's: one of its own on more than one thread and a large grid.
+inline bool gather_needs_order(const plim_plan &p) {
+  return core::team_for_points(p) > 1 && p.grid_point_count >= kOrderedGather;
+}
+
+}  // namespace plim::fast
