@@ -51,11 +51,40 @@ void sort_by_keys(const plim_plan &p, node_index_pair *pairs, node_index_pair *s
   sort_lsdf(M, pairs, scratch, rhigh);
 }
 
+// Whether position i of node_indices is in place: its node's current key,
+// not below the key before it, and after the node before it if the keys
+// are equal (the order of the stable sort).
+bool in_place(const plim_plan &p, std::int64_t i) {
+  const node_index_pair *ni = p.node_indices;
+  const std::int64_t j = ni[i].node;
+  if (j < 0 || j >= p.node_count || ni[i].key != node_key(p, j)) return false;
+  if (i == 0) return true;
+  return ni[i - 1].key < ni[i].key || (ni[i - 1].key == ni[i].key && ni[i - 1].node < j);
+}
+
+// Whether node_indices holds the sorted order of the current nodes already
+// (set-up and the sort are its only writers, so it holds every node once):
+// then sorting again would give it back unchanged. A few positions first,
+// so that changed nodes are found at once; then every one. Costs the keys
+// alone, a third or less of the sort.
+bool already_sorted(const plim_plan &p) {
+  const std::int64_t M = p.node_count;
+  constexpr std::int64_t kProbes = 64;
+  for (std::int64_t k = 0; k < kProbes; ++k)
+    if (!in_place(p, k * (M - 1) / (kProbes - 1))) return false;
+  bool sorted = true;
+#pragma omp parallel for schedule(static) reduction(&& : sorted) \
+    num_threads(team_for(M, kKeysPerThread))
+  for (std::int64_t i = 0; i < M; ++i) sorted = sorted && in_place(p, i);
+  return sorted;
+}
+
 }  // namespace
 
 void sort_nodes(plim_plan &p) {
   const std::int64_t M = p.node_count;
   if (!p.node_indices || M <= 0) return;
+  if (already_sorted(p)) return;
   node_index_pair *scratch = alloc_array<node_index_pair>(M);
   sort_by_keys(p, p.node_indices, scratch, 0, highest_bit(grid_points(p)));
   release(scratch);

@@ -100,4 +100,26 @@ INSTANTIATE_TEST_SUITE_P(LargeGrids, CallOrder,
                                          Shape{"ThreeDimensions", {64, 64, 32}, 30000, 3}),
                          [](const testing::TestParamInfo<Shape> &info) { return info.param.name; });
 
+// A plan without a node table sorts its nodes at every call unless they
+// are still in order: one node moved between two calls, far in the grid,
+// is found, and the blockwise adjoint still reaches every grid point.
+TEST(SortEachCall, OneMovedNodeIsSortedAgain) {
+  plimtest::Threads team(4);
+  for (unsigned strategy : {0u, unsigned{FG_PSI}, unsigned{PRE_LIN_PSI}}) {
+    Plan plan({32, 24}, 3000, 4,
+              plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PHI_HUT | SORT_NODES |
+                  OMP_BLOCKWISE_ADJOINT | strategy);
+    plan.random(5);
+    const std::vector<cplx> f = plan.f();
+    plan.adjoint();
+    for (int j : {0, 1500, 2999}) {
+      plan.p.x[2 * j] = plan.p.x[2 * j] < 0 ? plan.p.x[2 * j] + 0.5 : plan.p.x[2 * j] - 0.5;
+      plan.set_f(f);
+      const std::vector<cplx> fast = plan.adjoint();
+      EXPECT_LT(plimtest::rel_error(fast, plan.adjoint_direct()), 1e-6)
+          << strategy << " node " << j;
+    }
+  }
+}
+
 }  // namespace
