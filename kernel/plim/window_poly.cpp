@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "plim/plan_sizes.hpp"
+#include "plim/window.hpp"
 
 namespace plim::fast {
 namespace {
@@ -22,7 +23,9 @@ using ld = long double;
 constexpr ld kPiL = 3.14159265358979323846264338327950288L;
 constexpr int kCoefficients = kPolyDegree + 1;
 
-// The window formula of window.hpp in long double.
+// The window formula of window.hpp in long double. The polynomials serve
+// the cut-offs up to 8, which the formula takes as they are.
+static_assert(kMaxFixedM <= window::kPlainCutoff, "the formula's cut-off is m itself");
 ld phi(ld y, ld m, ld b) {
   const ld s = m * m - y * y;
   if (s > 0) {
