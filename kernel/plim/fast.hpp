@@ -93,23 +93,8 @@ inline void clear_parallel(fftw_complex *a, int64_t count) {
   for (int64_t i = 0; i < count; ++i) a[i][0] = a[i][1] = 0.0;
 }
 
-// PRE_FG_PSI computes the window itself (the two factors hold only for a
-// Gaussian window) and never reads its table; while the table was never
-// filled (set-up leaves NaN there until the precomputation) the call has no
-// result, and gives NaN rather than a plausible one.
-inline bool unfilled_table_unread(const plim_plan &p) {
-  return core::window_strategy(p.flags) == PRE_FG_PSI && p.psi && p.node_count > 0 &&
-         p.psi[0] != p.psi[0];
-}
-
-inline void fill_nan(fftw_complex *a, int64_t count) {
-  const double nan = __builtin_nan("");
-  for (int64_t i = 0; i < count; ++i) a[i][0] = a[i][1] = nan;
-}
-
 template <int D>
 void trafo_fast(plim_plan &p) {
-  if (unfilled_table_unread(p)) return fill_nan(p.f, p.node_count);
   p.g_hat = p.g_hat_buf;
   p.g = p.g_buf;
   if constexpr (D == 0)
@@ -124,7 +109,6 @@ void trafo_fast(plim_plan &p) {
 
 template <int D>
 void adjoint_fast(plim_plan &p) {
-  if (unfilled_table_unread(p)) return fill_nan(p.f_hat, p.coefficient_count);
   p.g_hat = p.g_hat_buf;
   p.g = p.g_buf;
   clear(p.g, p.grid_point_count);

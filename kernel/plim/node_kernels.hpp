@@ -623,14 +623,17 @@ void spread_range(const NodeJob &job, int64_t p0, int64_t p1, int64_t lo, int64_
 
 // ------------------------------------------------------------ precompute
 
+// The table is written front to back, a node's d rows at a time.
 template <int W>
-void fill_psi_range(const WindowPoly &poly, const double *x, int64_t d, int64_t t, int64_t n,
+void fill_psi_range(const WindowPoly *const *polys, const double *x, int64_t d, const int64_t *n,
                     double *psi, int64_t j0, int64_t j1) {
   alignas(64) double w[kPolyLanes];
   for (int64_t j = j0; j < j1; ++j) {
-    poly_values(poly, window_offset(x[j * d + t], n), W, w);
-    double *row = psi + (j * d + t) * W;
-    for (int q = 0; q < W; q += L) Isa::store(row + q, Isa::load(w + q), W - q);
+    for (int64_t t = 0; t < d; ++t) {
+      poly_values(*polys[t], window_offset(x[j * d + t], n[t]), W, w);
+      double *row = psi + (j * d + t) * W;
+      for (int q = 0; q < W; q += L) Isa::store(row + q, Isa::load(w + q), W - q);
+    }
   }
 }
 

@@ -59,9 +59,10 @@ using GatherFn = void (*)(const NodeJob &, int64_t p0, int64_t p1);
 // Spreading of the node positions p0 .. p1-1 into the grid rows lo .. hi of
 // the first dimension, with plain additions (the rows are the caller's).
 using SpreadFn = void (*)(const NodeJob &, int64_t p0, int64_t p1, int64_t lo, int64_t hi);
-// PRE_PSI rows of dimension t for the nodes j0 .. j1-1 from the polynomial.
-using FillFn = void (*)(const WindowPoly &, const double *x, int64_t d, int64_t t, int64_t n,
-                        double *psi, int64_t j0, int64_t j1);
+// PRE_PSI rows of the nodes j0 .. j1-1 from the polynomials of their d
+// dimensions (grid lengths n): the d rows of a node one after the other.
+using FillFn = void (*)(const WindowPoly *const *polys, const double *x, int64_t d,
+                        const int64_t *n, double *psi, int64_t j0, int64_t j1);
 
 constexpr int kMinFixedM = 2, kMaxFixedM = 8;
 constexpr int kFixedWidths = kMaxFixedM - kMinFixedM + 1;

@@ -25,11 +25,9 @@ namespace plim::fast {
 // them from its table: where the table was filled from the window's
 // polynomial, the polynomial at the node gives the very values the table
 // holds, and reading a table of (2m+2) d values per node in node order
-// costs more than evaluating them. A table never filled (its first entry
-// NaN) is read, so that the results are NaN.
-inline bool psi_evaluated(const plim_plan &p) {
-  return p.psi && psi_by_poly(p) && !(p.node_count > 0 && p.psi[0] != p.psi[0]);
-}
+// costs more than evaluating them. (A table never filled gives NaN before
+// any kernel runs: trafo.cpp, adjoint.cpp.)
+inline bool psi_evaluated(const plim_plan &p) { return p.psi && psi_by_poly(p); }
 
 // The job of plan p for the node kernels, or false where they do not serve
 // it (another dimension or width).

@@ -3,12 +3,13 @@
 // so that consecutive nodes touch neighbouring grid regions.
 #include "plim/core.hpp"
 #include "plim/plan_sizes.hpp"
+#include "plim/teams.hpp"
 #include "plim/window.hpp"
 #include "util/util.hpp"
 
 namespace plim::core {
 
-// Keys a thread forms at least (some ten nanoseconds each).
+// Keys a thread forms at least in a call (some ten nanoseconds each).
 constexpr std::int64_t kKeysPerThread = std::int64_t{1} << 14;
 
 namespace {
@@ -43,12 +44,12 @@ std::int64_t highest_bit(std::int64_t grid) { return grid > 1 ? log2i(grid - 1) 
 // Keys a >> shift of every node into pairs, then the stable radix sort
 // (scratch: M pairs).
 void sort_by_keys(const plim_plan &p, node_index_pair *pairs, node_index_pair *scratch, int shift,
-                  std::int64_t rhigh) {
+                  std::int64_t rhigh, std::int64_t grain) {
   const std::int64_t M = p.node_count;
   // Each key depends on its node alone: formed in parallel.
-#pragma omp parallel for schedule(static) num_threads(team_for(M, kKeysPerThread))
+#pragma omp parallel for schedule(static) num_threads(team_for(M, grain))
   for (std::int64_t j = 0; j < M; ++j) pairs[j] = {node_key(p, j) >> shift, j};
-  sort_lsdf(M, pairs, scratch, rhigh);
+  sort_lsdf(M, pairs, scratch, rhigh, grain);
 }
 
 // Whether position i of node_indices is in place: its node's current key,
@@ -86,7 +87,9 @@ void sort_nodes(plim_plan &p) {
   if (!p.node_indices || M <= 0) return;
   if (already_sorted(p)) return;
   node_index_pair *scratch = alloc_array<node_index_pair>(M);
-  sort_by_keys(p, p.node_indices, scratch, 0, highest_bit(grid_points(p)));
+  // The teams of set-up: the plan's sort runs in the precomputation, and in
+  // a call only after the nodes changed.
+  sort_by_keys(p, p.node_indices, scratch, 0, highest_bit(grid_points(p)), kSetupNodesPerThread);
   release(scratch);
 }
 
@@ -95,7 +98,7 @@ int coarse_order(const plim_plan &p, node_index_pair *pairs, node_index_pair *sc
   const std::int64_t rhigh = highest_bit(grid_points(p));
   const std::int64_t kept = p.d >= 3 ? kCoarseBits3 : kCoarseBits;
   const int shift = rhigh + 1 > kept ? static_cast<int>(rhigh + 1 - kept) : 0;
-  sort_by_keys(p, pairs, scratch, shift, rhigh - shift);
+  sort_by_keys(p, pairs, scratch, shift, rhigh - shift, kKeysPerThread);
   return shift;
 }
 

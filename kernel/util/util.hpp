@@ -74,7 +74,9 @@ void vrand_unit_complex(fftw_complex *x, std::int64_t n);
 void vrand_shifted_unit_double(double *x, std::int64_t n);
 
 // Parallel stable radix sorts of (key, node) records.
-void sort_lsdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1, std::int64_t rhigh);
+// grain: records a thread sorts at least (0: the sorts' own, 2^14).
+void sort_lsdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1, std::int64_t rhigh,
+               std::int64_t grain = 0);
 void sort_msdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1, std::int64_t rhigh);
 
 }  // namespace plim
