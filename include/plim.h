@@ -331,7 +331,8 @@ typedef struct plan_header_double {
 /*     the nodes (SORT_NODES) and fills the table the flags select.         */
 /*  4. plim_trafo / plim_adjoint (also through trafo_fn / adjoint_fn) any   */
 /*     number of times; a call allocates nothing but the node sort's        */
-/*     scratch.                                                             */
+/*     scratch and, without SORT_NODES, an order of its own (32 bytes per   */
+/*     node, where the call runs on more than one thread).                  */
 /*  5. plim_finalize once: it frees what set-up allocated, destroys both    */
 /*     FFT plans and leaves every field it released null, so the record     */
 /*     can be set up again. Arrays the flags left to the caller stay its    */
@@ -345,7 +346,10 @@ typedef struct plan_header_double {
 /* FG_PSI, PRE_LIN_PSI:                                                     */
 /*   PRE_FULL_PSI  psi and psi_grid_index, (2m+2)^d entries per node, and   */
 /*                 psi_count, filled by the precomputation, read per call.  */
-/*   PRE_PSI       psi, (2m+2) d values per node, filled and read.          */
+/*   PRE_PSI       psi, (2m+2) d values per node, filled; read per call, or */
+/*                 where the table was filled from the window's polynomial  */
+/*                 (below) the same values computed from it per call, which */
+/*                 costs less than reading them.                            */
 /*   PRE_FG_PSI    psi, 2 d factors per node, filled as asked; the calls    */
 /*                 evaluate the window itself, since the two-factor form    */
 /*                 holds only for a Gaussian window.                        */
@@ -353,10 +357,13 @@ typedef struct plan_header_double {
 /*   PRE_LIN_PSI   psi, K+1 samples per dimension (independent of the       */
 /*                 nodes), filled and interpolated.                         */
 /*   no bit        the window is evaluated at every point.                  */
-/* Under SORT_NODES the last three sort the nodes afresh in every call.     */
+/* Under SORT_NODES the last three sort the nodes in a call unless they are */
+/* still in the order of the last sort (checked at every node: the keys     */
+/* cost a third of the sort or less).                                       */
 /* Where the window is evaluated (or PRE_PSI filled) for enough points, at  */
-/* m = 2 .. 8, it comes from a piecewise polynomial fitted to it, within a  */
-/* few units of rounding of the window formula.                             */
+/* m = 2 .. 8, it comes from a piecewise polynomial fitted to it (once per  */
+/* m and sigma in a process), within two units of rounding of the window's  */
+/* largest value, in the node's exact offset.                               */
 /*                                                                          */
 /* The fast path runs when, in every dimension, N_t is even, n_t > N_t,     */
 /* 0 <= m < N_t and 2m+2 < n_t, and both FFT plans exist. Otherwise every   */
@@ -364,21 +371,47 @@ typedef struct plan_header_double {
 /* terms): the sizes plim_check reports give exact, slow results.           */
 /*                                                                          */
 /* Repeatability: one plan run twice with the same thread count on the same */
-/* machine gives the same bits, but for the atomic adjoint (below). The     */
-/* transform gives the same bits for any node order and thread count. The   */
-/* adjoint with OMP_BLOCKWISE_ADJOINT (and SORT_NODES) gives each thread    */
-/* its own block of grid rows and repeats bit for bit for a given thread    */
-/* count; without it, threads add into shared grid points atomically, in an */
-/* order that varies from run to run, so the last bits may differ between   */
-/* two runs of the same plan. The gather and the spreading of one to three  */
-/* dimensions with m = 2 .. 8 run on the widest registers the processor has */
-/* (AVX-512, AVX2 with fused multiply-add, or the SSE2 baseline), chosen at */
-/* run time: processors of different kinds round differently.               */
+/* machine gives the same bits. The transform gives the same bits for any   */
+/* node order and thread count. The adjoint gives each thread its own block */
+/* of grid rows, so no addition is shared or atomic, and repeats bit for    */
+/* bit for a given thread count, whatever the flags: over the plan's sorted */
+/* nodes under SORT_NODES (with or without OMP_BLOCKWISE_ADJOINT), else     */
+/* over an order the call makes for itself (one radix pass over coarse      */
+/* keys; two in three dimensions). The gather and the spreading of one to   */
+/* three dimensions with m = 2 .. 8 run on the widest registers the         */
+/* processor has (AVX-512, AVX2 with fused multiply-add, or the SSE2        */
+/* baseline), chosen at run time: processors of different kinds round       */
+/* differently.                                                             */
 /*                                                                          */
-/* Threads: every parallel region runs on up to the OpenMP runtime's        */
-/* default team (OMP_NUM_THREADS), on fewer threads where the call has      */
-/* little work (a plan of a few thousand nodes runs on one), and the FFTs   */
-/* on up to one thread per 2^15 grid points.                                */
+/* Threads: every parallel region runs on the OpenMP runtime's default team */
+/* (OMP_NUM_THREADS) or, where the call has little work (a plan of a few    */
+/* thousand nodes), on one thread; never on a part of the team, which would */
+/* make the runtime end idle threads and start them again at every call.    */
+/* The FFTs run on up to one thread per 2^15 grid points. Set-up and the    */
+/* precomputation take the team only for a millisecond or more of work per  */
+/* thread. On a machine busy with other work the runtime's default of       */
+/* active waiting lets idle threads spin on the processors the working ones */
+/* need: there set OMP_WAIT_POLICY=PASSIVE (a 2-d set-up of 256^2, 10^5     */
+/* nodes measured 174 ms at 15 spinning threads, 4 ms passive, 2.5 ms on    */
+/* one thread, before set-up's teams were sized; now 3 ms at 15 spinning),  */
+/* or fewer threads than processors.                                        */
+/*                                                                          */
+/* Choosing a flag word (PRE_PHI_HUT, the MALLOC_* bits, FFT_OUT_OF_PLACE   */
+/* and FFT_INIT beside the bits named; FFT units: the FFT of the plan's own */
+/* grid, 8 threads; bench/README.md has the measurements):                  */
+/*   many calls on the same nodes: PRE_PSI | SORT_NODES |                   */
+/*     OMP_BLOCKWISE_ADJOINT (PLIM_DEFAULT_FLAGS), the fastest calls and a  */
+/*     set-up of a sort and a table fill; PRE_PSI alone (the 1-d default)   */
+/*     and SORT_NODES without OMP_BLOCKWISE_ADJOINT cost about as much per  */
+/*     call.                                                                */
+/*   one call, or new nodes at every call: no window bit with SORT_NODES |  */
+/*     OMP_BLOCKWISE_ADJOINT: no table, a set-up of allocations and FFT     */
+/*     plans, the window computed per node, the nodes sorted in the first   */
+/*     call after they change.                                              */
+/*   PRE_FULL_PSI only for small plans: (2m+2)^d entries per node.          */
+/*   For an accuracy eps, m and sigma (the guru set-up's n_t = sigma N_t):  */
+/*   the table of errors above per sigma, and bench/README.md for the       */
+/*   (sigma, m) that cost least per dimension.                              */
 /* ------------------------------------------------------------------------ */
 
 /* Core flag word. */
@@ -820,8 +853,7 @@ PLIM_API void plims_adjoint_direct(plims_plan *plan);
 #define MALLOC_V (1U << 11) /* set-up allocates v, release frees it */
 
 /* Default 0x9d1. */
-#define PLIMG_DEFAULT_FLAGS \
-  (PRE_PHI_HUT | PRE_PSI | MALLOC_X | MALLOC_F_HAT | MALLOC_F | MALLOC_V)
+#define PLIMG_DEFAULT_FLAGS (PRE_PHI_HUT | PRE_PSI | MALLOC_X | MALLOC_F_HAT | MALLOC_F | MALLOC_V)
 
 typedef struct plimg_plan {
   /* plan header */
@@ -987,22 +1019,22 @@ typedef struct plimh_plan {
   plim_transform_fn trafo_fn;   /* not written by the library */
   plim_transform_fn adjoint_fn; /* not written by the library */
 
-  int32_t d;               /* 2: two-dimensional paths, otherwise three */
-  int32_t J;               /* level of the hyperbolic cross */
-  int32_t sigma;           /* oversampling factor of every block */
-  uint32_t flags;          /* FULL_GRID_INDEX */
-  int32_t *sparse_to_full; /* full-grid index per coefficient */
-  plim_plan *act_plan;     /* core plan reused for every level block */
-  plim_plan *centre_plan;  /* core plan of the centre block */
+  int32_t d;                /* 2: two-dimensional paths, otherwise three */
+  int32_t J;                /* level of the hyperbolic cross */
+  int32_t sigma;            /* oversampling factor of every block */
+  uint32_t flags;           /* FULL_GRID_INDEX */
+  int32_t *sparse_to_full;  /* full-grid index per coefficient */
+  plim_plan *act_plan;      /* core plan reused for every level block */
+  plim_plan *centre_plan;   /* core plan of the centre block */
   fftw_plan *fwd_fft_plans; /* forward FFT per block shape */
   fftw_plan *bwd_fft_plans; /* backward FFT per block shape */
-  plim_plan *line_plans;   /* 1-d core plans for short blocks */
-  plim_plan *plane_plans;  /* 2-d core plans for short blocks (d = 3) */
-  double *x_swapped;       /* d = 2: (x_j1, x_j0) */
-  double *x_102;           /* d = 3: (x_j1, x_j0, x_j2) */
-  double *x_201;           /* d = 3: (x_j2, x_j0, x_j1) */
-  double *x_120;           /* d = 3: (x_j1, x_j2, x_j0) */
-  double *x_021;           /* d = 3: (x_j0, x_j2, x_j1) */
+  plim_plan *line_plans;    /* 1-d core plans for short blocks */
+  plim_plan *plane_plans;   /* 2-d core plans for short blocks (d = 3) */
+  double *x_swapped;        /* d = 2: (x_j1, x_j0) */
+  double *x_102;            /* d = 3: (x_j1, x_j0, x_j2) */
+  double *x_201;            /* d = 3: (x_j2, x_j0, x_j1) */
+  double *x_120;            /* d = 3: (x_j1, x_j2, x_j0) */
+  double *x_021;            /* d = 3: (x_j0, x_j2, x_j1) */
 } plimh_plan;
 
 /* Prints the message above and returns; reads and writes nothing else. */
@@ -1130,8 +1162,8 @@ typedef struct mri_inh_3d_plan {
   double *w;           /* field-map value per pixel [coefficient_count] */
 } mri_inh_3d_plan;
 
-PLIM_API void mri_inh_2d1d_init_guru(mri_inh_2d1d_plan *plan, int *N, int node_count, int *n,
-                                     int m, double sigma3, unsigned flags, unsigned fftw_flags);
+PLIM_API void mri_inh_2d1d_init_guru(mri_inh_2d1d_plan *plan, int *N, int node_count, int *n, int m,
+                                     double sigma3, unsigned flags, unsigned fftw_flags);
 PLIM_API void mri_inh_2d1d_trafo(mri_inh_2d1d_plan *plan);
 PLIM_API void mri_inh_2d1d_adjoint(mri_inh_2d1d_plan *plan);
 PLIM_API void mri_inh_2d1d_finalize(mri_inh_2d1d_plan *plan);
@@ -1322,8 +1354,8 @@ PLIM_API void eval_al(double *x, double *y, int size, int k, double *a, double *
 /* As eval_al, but returns 1 as soon as a value exceeds threshold in        */
 /* magnitude (the outputs of later points stay unwritten), else 0; k = 0   */
 /* writes 1 everywhere and returns 0 without comparing.                     */
-PLIM_API int eval_al_thresh(double *x, double *y, int size, int k, double *a, double *b,
-                            double *c, double threshold);
+PLIM_API int eval_al_thresh(double *x, double *y, int size, int k, double *a, double *b, double *c,
+                            double threshold);
 
 /* ------------------------------------------------------------------------ */
 /* Nonequispaced fast Fourier transform on the sphere                       */
@@ -1556,7 +1588,7 @@ PLIM_API double wigner_start(int m1, int m2, double theta);
 /* FFT_OUT_OF_PLACE | FFT_INIT | OMP_BLOCKWISE_ADJOINT), cut-off 6,         */
 /* stabilisation threshold 1000, FFT length 8N per dimension.               */
 #define PLIMR_DEFAULT_FLAGS (PLIMR_OWN_X | PLIMR_OWN_F_HAT | PLIMR_OWN_F)
-#define PLIMR_DEFAULT_CORE_FLAGS                                                            \
+#define PLIMR_DEFAULT_CORE_FLAGS                                                              \
   (PRE_PHI_HUT | PRE_PSI | MALLOC_X | MALLOC_F_HAT | MALLOC_F | FFT_OUT_OF_PLACE | FFT_INIT | \
    OMP_BLOCKWISE_ADJOINT)
 
@@ -1603,8 +1635,7 @@ PLIM_API void plimr_finalize(plimr_plan *plan);
 /* coeffs[0..N] and writes degree l to coeffs[l], l = L..N (coeffs[0..L)    */
 /* become 0). Each allocates one scratch row of Np+1 values per call.       */
 /* Arguments outside N >= 0, |k|, |m| <= N leave coeffs untouched.          */
-PLIM_API void SO3_fpt(fftw_complex *coeffs, fpt_plan_set *set, int N, int k, int m,
-                      unsigned flags);
+PLIM_API void SO3_fpt(fftw_complex *coeffs, fpt_plan_set *set, int N, int k, int m, unsigned flags);
 PLIM_API void SO3_fpt_transposed(fftw_complex *coeffs, fpt_plan_set *set, int N, int k, int m,
                                  unsigned flags);
 
@@ -1682,9 +1713,8 @@ PLIM_API void insert_(const int32_t *k, const int32_t *lp, int32_t *nbr, int32_t
 /* (io2, io1, in2) are triangles. lp21 = the entry of in1 in in2's list, or */
 /* 0 when in1 and in2 are adjacent already (then nothing changes). No entry */
 /* is added or lost.                                                        */
-PLIM_API void swap_(const int32_t *in1, const int32_t *in2, const int32_t *io1,
-                    const int32_t *io2, int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last,
-                    int32_t *lp21);
+PLIM_API void swap_(const int32_t *in1, const int32_t *in2, const int32_t *io1, const int32_t *io2,
+                    int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last, int32_t *lp21);
 /* 1 if in2 lies strictly inside the circumcircle of (io1, io2, in1), so    */
 /* that io1-io2 is to be replaced by in1-in2; 0 otherwise (ties keep it).   */
 PLIM_API int32_t swptst_(const int32_t *in1, const int32_t *in2, const int32_t *io1,
@@ -1724,15 +1754,14 @@ PLIM_API double store_(const double *x);
 /* hold the triangulation of the nodes before it.                           */
 PLIM_API void trmesh_(const int32_t *n, const double *x, const double *y, const double *z,
                       int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free,
-                      int32_t *near_node, int32_t *near_next, double *near_dist,
-                      int32_t *status);
+                      int32_t *near_node, int32_t *near_next, double *near_dist, int32_t *status);
 /* Adds node k to the triangulation of nodes 1..k-1, locating it from      */
 /* start_node (node k-1 when start_node < 1). status 0 success; -1 k < 4;   */
 /* -2 node k cannot be located (see trfind_); L node k coincides with node  */
 /* L and is not added.                                                      */
-PLIM_API void addnod_(const int32_t *start_node, const int32_t *k, const double *x,
-                      const double *y, const double *z, int32_t *nbr, int32_t *nbr_next,
-                      int32_t *nbr_last, int32_t *nbr_free, int32_t *status);
+PLIM_API void addnod_(const int32_t *start_node, const int32_t *k, const double *x, const double *y,
+                      const double *z, int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last,
+                      int32_t *nbr_free, int32_t *status);
 /* Locates p (3 doubles) in the triangulation of nodes 1..n. In a triangle: */
 /* i1, i2, i3 its vertices counterclockwise, b1, b2, b3 >= 0 the            */
 /* unnormalised barycentric coordinates of p's central projection onto its */
@@ -1742,10 +1771,10 @@ PLIM_API void addnod_(const int32_t *start_node, const int32_t *k, const double 
 /* lie on one great circle, when n < 3, or when p cannot be located (a      */
 /* non-finite coordinate, or coordinates so large that the orientation      */
 /* tests overflow).                                                         */
-PLIM_API void trfind_(const int32_t *start_node, const double *p, const int32_t *n,
-                      const double *x, const double *y, const double *z, const int32_t *nbr,
-                      const int32_t *nbr_next, const int32_t *nbr_last, double *b1, double *b2,
-                      double *b3, int32_t *i1, int32_t *i2, int32_t *i3);
+PLIM_API void trfind_(const int32_t *start_node, const double *p, const int32_t *n, const double *x,
+                      const double *y, const double *z, const int32_t *nbr, const int32_t *nbr_next,
+                      const int32_t *nbr_last, double *b1, double *b2, double *b3, int32_t *i1,
+                      int32_t *i2, int32_t *i3);
 
 /* ---- Removal of nodes and arcs, constraint arcs ---------------------- */
 
@@ -1776,9 +1805,9 @@ PLIM_API void delarc_(const int32_t *n, const int32_t *io1, const int32_t *io2, 
 /* made are kept, the triangulation is valid and still holds k); 5 the    */
 /* optimisation failed and the triangulation may be invalid; 6 the        */
 /* optimisation reached its pass limit (valid, possibly not Delaunay).    */
-PLIM_API void delnod_(const int32_t *k, int32_t *n, double *x, double *y, double *z,
-                      int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free,
-                      int32_t *lwk, int32_t *arcs, int32_t *status);
+PLIM_API void delnod_(const int32_t *k, int32_t *n, double *x, double *y, double *z, int32_t *nbr,
+                      int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free, int32_t *lwk,
+                      int32_t *arcs, int32_t *status);
 /* Makes in1-in2 an arc by swapping out the arcs that cross it, then makes */
 /* the other new arcs locally optimal. arcs holds 2 lwk ints; on return    */
 /* lwk = the number of arcs that crossed, and the columns hold the new     */
@@ -1790,8 +1819,8 @@ PLIM_API void delnod_(const int32_t *k, int32_t *n, double *x, double *y, double
 /* or no crossing arc can be swapped); 4 the optimisation failed; 5 it     */
 /* reached its pass limit.                                                 */
 PLIM_API void edge_(const int32_t *in1, const int32_t *in2, const double *x, const double *y,
-                    const double *z, int32_t *lwk, int32_t *arcs, int32_t *nbr,
-                    int32_t *nbr_next, int32_t *nbr_last, int32_t *status);
+                    const double *z, int32_t *lwk, int32_t *arcs, int32_t *nbr, int32_t *nbr_next,
+                    int32_t *nbr_last, int32_t *status);
 
 /* ---- Queries ----------------------------------------------------------- */
 
@@ -1807,8 +1836,8 @@ PLIM_API int32_t nearnd_(const double *p, const int32_t *start_node, const int32
 /* its angle to npts[1]; npts[l] = 0 and df = 2 when no node is left.      */
 /* nbr_last is changed during the call and restored. status 1 when l < 2.  */
 PLIM_API void getnp_(const double *x, const double *y, const double *z, const int32_t *nbr,
-                     const int32_t *nbr_next, int32_t *nbr_last, const int32_t *l,
-                     int32_t *npts, double *df, int32_t *status);
+                     const int32_t *nbr_next, int32_t *nbr_last, const int32_t *l, int32_t *npts,
+                     double *df, int32_t *status);
 /* The boundary nodes in counterclockwise order (nodes[n]), their number   */
 /* nb, and the numbers of arcs na and triangles nt; nb = 0, na = 3n - 6,   */
 /* nt = 2n - 4 without boundary.                                           */
@@ -1865,8 +1894,8 @@ PLIM_API int32_t inside_(const double *p, const int32_t *lv, const double *xv, c
                          const double *zv, const int32_t *nv, const int32_t *listv,
                          int32_t *status);
 /* x, y, z[k] of latitude lat[k] and longitude lon[k] (radians), k < n.    */
-PLIM_API void trans_(const int32_t *n, const double *lat, const double *lon, double *x,
-                     double *y, double *z);
+PLIM_API void trans_(const int32_t *n, const double *lat, const double *lon, double *x, double *y,
+                     double *z);
 /* Latitude and longitude (radians) of (px, py, pz) and its norm pnrm;     */
 /* lon = 0 on the axis, lat = 0 at the origin.                             */
 PLIM_API void scoord_(const double *px, const double *py, const double *pz, double *lat,

@@ -3,8 +3,9 @@
 // points). A plan without it gets, for one call, an order of the call's
 // own by coarse keys (core::coarse_order): the spreading on more than one
 // thread needs one, since each thread adds only into its own rows of the
-// grid, and the gather takes one where the grid is too large for the
-// nodes' windows to be read from the caches in node order.
+// grid, and the gather of two and more dimensions takes one where the grid
+// is too large for the nodes' windows to be read from the caches in node
+// order.
 #pragma once
 
 #include <cstdint>
@@ -56,8 +57,12 @@ class CallOrder {
 inline bool spread_needs_order(const plim_plan &p) { return core::team_for_points(p) > 1; }
 
 // The gather's: one of its own on more than one thread and a large grid.
+// In one dimension a window is one short run of the grid, read as fast at
+// random as the nodes' own data would be in grid order: 1-d N = 2^20,
+// M = 2^21, m = 5 measured 2.7 to 3.1 FFTs without an order, 3.0 to 4.2
+// with one; 3-d 64^3, M = 10^6, m = 7: 810 to 900 ms without, 200 with.
 inline bool gather_needs_order(const plim_plan &p) {
-  return core::team_for_points(p) > 1 && p.grid_point_count >= kOrderedGather;
+  return p.d >= 2 && core::team_for_points(p) > 1 && p.grid_point_count >= kOrderedGather;
 }
 
 }  // namespace plim::fast
