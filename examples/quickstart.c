@@ -64,15 +64,16 @@ int main(int argc, char **argv) {
     double v = plim_drand48() - 0.5;
     p.x[j] = v < 0.5 ? v : -0.5;
   }
+  t0 = plim_clock_gettime_seconds();
+  plim_precompute_one_psi(&p);
+  t_pre = plim_clock_gettime_seconds() - t0;
+  /* After the precomputation, which the check also looks for. */
   problem = plim_check(&p);
   if (problem) {
     fprintf(stderr, "plan rejected: %s\n", problem);
     plim_finalize(&p);
     return 1;
   }
-  t0 = plim_clock_gettime_seconds();
-  plim_precompute_one_psi(&p);
-  t_pre = plim_clock_gettime_seconds() - t0;
 
   fast = (fftw_complex *)plim_malloc((size_t)M * sizeof(fftw_complex));
 

@@ -328,7 +328,12 @@ typedef struct plan_header_double {
 /*  2. The caller writes x (and sets x, f_hat, f itself where a MALLOC_*    */
 /*     bit is clear).                                                       */
 /*  3. plim_precompute_one_psi after every change of the nodes: it sorts    */
-/*     the nodes (SORT_NODES) and fills the table the flags select.         */
+/*     the nodes (SORT_NODES) and fills the table the flags select. A       */
+/*     table that no precomputation has filled since set-up holds NaN in    */
+/*     its first entry: the fast transform then sets every sample, the fast */
+/*     adjoint every coefficient, to NaN (never numbers that pass for       */
+/*     results), and plim_check reports it. (The direct sums, also where    */
+/*     the sizes call for them, need no table.)                             */
 /*  4. plim_trafo / plim_adjoint (also through trafo_fn / adjoint_fn) any   */
 /*     number of times; a call allocates nothing but the node sort's        */
 /*     scratch.                                                             */
@@ -337,6 +342,13 @@ typedef struct plan_header_double {
 /*     can be set up again. Arrays the flags left to the caller stay its    */
 /*     own. On a released record the transforms, direct sums and            */
 /*     precomputations do nothing.                                          */
+/* An allocation hook that returns null (which a hook must not do) leaves   */
+/* a plan that every call takes without writing through null and that       */
+/* plim_finalize releases whole: set-up leaves null what it could not       */
+/* allocate and makes nothing that depends on it. A plan without its table  */
+/* drops the table bit (and one without phi_hut_inv PRE_PHI_HUT) and        */
+/* evaluates the window; one without grids or FFT plans gives the direct    */
+/* sums; one without x, f_hat, f or its sizes does nothing.                 */
 /* One plan serves one call at a time; distinct plans may run concurrently, */
 /* on distinct host threads. The flag bits must not change between set-up   */
 /* and release.                                                             */
@@ -353,6 +365,14 @@ typedef struct plan_header_double {
 /*   PRE_LIN_PSI   psi, K+1 samples per dimension (independent of the       */
 /*                 nodes), filled and interpolated.                         */
 /*   no bit        the window is evaluated at every point.                  */
+/* Their memory, in bytes, with M nodes: PRE_PSI 8 (2m+2) d M (144 d M at   */
+/* m = 8); PRE_FULL_PSI 16 (2m+2)^d M for psi and psi_grid_index and 8 M    */
+/* for psi_count (5.2 kB per node in 2-d, 93 kB in 3-d at m = 8);           */
+/* PRE_FG_PSI 16 d M; PRE_LIN_PSI 8 (K+1) d whatever M, which the default K */
+/* (plim_m2K, (m+2) 2^24 from m = 8 on) makes 1.34e9 per dimension at       */
+/* m = 8: with plim_init_lin and K = (m+2) 4096 it is 3.3e5 per dimension   */
+/* at m = 8, for about 2e-7 more error. Each grid takes 16 n_0...n_{d-1}    */
+/* (two grids with FFT_OUT_OF_PLACE).                                       */
 /* Under SORT_NODES the last three sort the nodes afresh in every call.     */
 /* Where the window is evaluated (or PRE_PSI filled) for enough points, at  */
 /* m = 2 .. 8, it comes from a piecewise polynomial fitted to it, within a  */
@@ -451,7 +471,10 @@ PLIM_API void plim_init_lin(plim_plan *plan, int d, int *N, int node_count, int 
  *   "ths->x out of range [-0.5,0.5)"  (a coordinate outside, or NaN)
  *   "Oversampling factor too small"   (n_t <= N_t, per dimension t...)
  *   "polynomial degree N has to be even"   (... then N_t odd)
- * Plans with the last two run the direct sums. */
+ *   "Member psi not initialized."     (a window table that no
+ *                                      precomputation has filled: check
+ *                                      after plim_precompute_one_psi)
+ * Plans with the two size messages run the direct sums. */
 PLIM_API const char *plim_check(plim_plan *plan);
 PLIM_API void plim_finalize(plim_plan *plan);
 
