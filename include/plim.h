@@ -629,7 +629,10 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
 /*     where a MALLOC_* bit is clear).                                      */
 /*  3. plimc_precompute_one_psi after every change of the nodes fills the  */
 /*     table that the flags name; the single precomputations fill only     */
-/*     their own table and do nothing on a plan with another one.          */
+/*     their own table and do nothing on a plan with another one. Until a  */
+/*     precomputation fills it, the table's first entry is NaN: the fast   */
+/*     transform then gives NaN in every sample, the fast adjoint in every */
+/*     coefficient, and plimc_check reports it.                            */
 /*  4. plimc_trafo / plimc_adjoint (also through trafo_fn / adjoint_fn) and*/
 /*     the direct sums any number of times, in any order. A transform      */
 /*     allocates nothing.                                                   */
@@ -667,14 +670,22 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
 /* not initialized.", "ths->x out of range [0.0,0.5)" (also for a NaN),    */
 /* and per dimension "Oversampling factor too small" (sigma_t <= 1),       */
 /* "Polynomial degree N is smaller than cut-off m" (N_t - 1 <= m) and      */
-/* "polynomial degree N has to be even". Where it reports one of the last */
-/* three, or m < 0, or the plan has no FFT plan or grid, the fast          */
-/* transforms compute the direct sums instead. Nodes outside [0, 0.5) are */
+/* "polynomial degree N has to be even", and last "Member psi not          */
+/* initialized." (a window table that no precomputation has filled: check  */
+/* after the precomputation). Where it reports one of the three size       */
+/* problems, or m < 0, or the plan has no FFT plan or grid, the fast       */
+/* transforms compute the direct sums instead. Nodes outside [0, 0.5) are  */
+
 /* mirrored like window points, so a few periods out they still give the  */
 /* sums' values (beyond 2^30 grid steps, and for a non-finite coordinate, */
 /* taken as 0, a meaningless one): no call reads or writes outside its     */
 /* arrays. The direct sums and the transforms do nothing where x, f_hat or */
-/* f is null.                                                              */
+/* f is null, and on a released record. An allocation hook that returns    */
+/* null (which a hook must not do) leaves a plan that every call takes     */
+/* safely and plimc_finalize releases whole: what set-up could not         */
+/* allocate stays null; without its table the plan drops the table bit     */
+/* (the window is evaluated), without phi_hut_inv PRE_PHI_HUT, and         */
+/* without grids or FFT plan it gives the direct sums.                     */
 /*                                                                          */
 /* Threads: the fast transforms and the precomputations run their loops    */
 /* over nodes, grid rows and coefficients in OpenMP parallel regions (small */
