@@ -1085,11 +1085,15 @@ PLIM_API void plimh_finalize(plimh_plan *plan);
 /* odd); each is one 2-d core transform of f_hat_k exp(-+2 pi i l w_k),     */
 /* combined with the weights PHI3(t_j - l/N3). Accurate for |t_j| <= 1/2 -  */
 /* m/N3 and |w_k| <= 1/(2 sigma3).                                          */
-/* 3d operators: the time direction is the third dimension (bandwidth N3)  */
+/* 3d operators: the time direction is the third dimension (bandwidth N3)   */
 /* of one 3-d core transform; f_hat_k is spread along it with PHI3(w_k -    */
-/* l/N3), l = -N3/2 .. N3/2 - 1, and every sample divided by PHI_HUT3 of    */
-/* its time, the third coordinate of its node. Accurate for |w_k| <= 1/2 -  */
-/* m/N3 and |t_j| <= 1/(2 sigma3).                                          */
+/* l/N3) over the core's frequencies of that dimension, l = -(N3/2) .. N3 - */
+/* N3/2 - 1 (N3/2 rounded toward zero: -N3/2 .. N3/2 - 1 for even N3, and   */
+/* for odd N3 up to (N3-1)/2), and every sample divided by PHI_HUT3 of its  */
+/* time, the third coordinate of its node. Accurate for |w_k| <= 1/2 - m/N3 */
+/* and |t_j| <= 1/(2 sigma3). (An odd N3 makes the core's third bandwidth   */
+/* odd: the core then computes its direct sums.) Both windows follow the    */
+/* core's rule for large m.                                                 */
 /*                                                                          */
 /* Life of a plan:                                                          */
 /*  1. mri_inh_2d1d_init_guru / mri_inh_3d_init_guru(plan, N = {N_0, N_1,   */
@@ -1126,10 +1130,15 @@ PLIM_API void plimh_finalize(plimh_plan *plan);
 /*    the header's f, and so does mri_inh_3d_finalize before the core plan */
 /*    frees f under MALLOC_F (so an array a solver lent for one call is     */
 /*    never freed in its place).                                            */
-/* Nothing is checked. The core plan's fast path and its fallback to the   */
-/* direct sums are the core's. For odd N3 the 3d transform clears the grid */
-/* plane that its l range does not reach. One plan serves one call at a    */
-/* time.                                                                    */
+/* Nothing is checked. The core plan's fast path and its fallback to the    */
+/* direct sums are the core's; a core plan whose window table was never     */
+/* filled makes every sample (transform) or pixel (adjoint) NaN. A plan     */
+/* that lacks an array it needs (set-up met an allocation hook that         */
+/* returned null, or the record was released) takes every call without      */
+/* work and the finalize function releases what it holds; a 2d1d call       */
+/* that cannot allocate its working arrays sets its output to NaN and       */
+/* replaces nothing. The time window is formed on the stack (no block of    */
+/* its own). One plan serves one call at a time.                            */
 /* ------------------------------------------------------------------------ */
 
 typedef struct mri_inh_2d1d_plan {
