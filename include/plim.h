@@ -964,7 +964,13 @@ PLIM_API void plimg_adjoint_direct(plimg_plan *plan);
  *     window is then evaluated in each call (PRE_LIN_PSI is allowed: that
  *     table depends only on m and sigma; precompute it once; SORT_NODES
  *     and OMP_BLOCKWISE_ADJOINT are allowed too, the nodes being sorted
- *     afresh in every call). Its grid
+ *     afresh in every call). A PRE_LIN_PSI table takes 8 (K+1) bytes per
+ *     dimension of each core plan that has one: with the core's default K
+ *     at m = 8 (plim_m2K, 1.7e8) 1.34e9 bytes, so that act_plan,
+ *     centre_plan and the four line plans of m = 8 hold some 11 GB for
+ *     d = 2 whatever J (24 GB with the plane plans of d = 3);
+ *     plim_init_lin with K = (m+2) 4096 takes 3.3e5 bytes per dimension
+ *     (about 2e-7 more error). Its grid
  *     arrays hold the largest block grid: sigma^2 2^J points (d = 2),
  *     sigma^3 2^(J+g) (d = 3). Its sigma is n_t / N_t = sigma.
  *   fwd_fft_plans, bwd_fft_plans: the forward (sign -1, g_hat_buf to g_buf)
@@ -1006,7 +1012,10 @@ PLIM_API void plimg_adjoint_direct(plimg_plan *plan);
  * freed or destroyed null. The functions allocate nothing (the core's
  * node sort aside) and are serial apart from the core calls; one plan
  * serves one call at a time. A level J outside 0..30 makes the fast
- * forms compute the direct sums.
+ * forms compute the direct sums, and so does a record without centre_plan,
+ * FFT plans or node copies (a host's line or plane plans missing, their
+ * blocks); on a released record (f_hat and f null) every call returns
+ * without work.
  */
 
 /* Flag word of plimh_plan. */
