@@ -17,6 +17,7 @@
 // loops of its own.
 #include <omp.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "plim/blockwise.hpp"
@@ -347,8 +348,10 @@ void with_dimension(int64_t d, Fn &&fn) {
 
 }  // namespace
 
+// (The linear table is NaN until filled; its first sample is PHI(0).)
 bool frequency_tables_ready(const plimg_plan &p) {
   const std::uint32_t s = strategy(p);
+  if (s == PRE_LIN_PSI) return p.psi && !std::isnan(p.psi[0]);
   return !(s == PRE_PSI || s == PRE_FULL_PSI) || inner_record(p).order != nullptr;
 }
 

@@ -36,17 +36,20 @@ using std::int64_t;
 
 inline int64_t dims(const plimg_plan &p) { return non_negative(p.d); }
 
-// The cut-off in effect: m, but no more than kMostAccurateCutOff. Above it
-// a larger cut-off only loses accuracy: the window's truncation error is
-// already below the rounding of the grid values, and the rounding grows
-// with m, because the deconvolution lifts the band's edge by the window's
-// dynamic range, exp(m (b - sqrt(b^2 - (pi/sigma)^2))) per dimension and
-// stage. The windows, tables, deconvolution factors and the inner plan all
-// take this cut-off; the grid sizes (a, aN1) keep the plan's m.
-constexpr int64_t kMostAccurateCutOff = 8;
+// The cut-off in effect: m, but no more than the most accurate one, 8 (9
+// in two dimensions), measured at oversampling 1.5 and 2. Above it a
+// larger cut-off only loses accuracy: the window's truncation error is
+// already below the rounding of the grid values, and that rounding grows
+// with m, because the deconvolutions lift the band's edge by the windows'
+// dynamic range, about exp(m (b - sqrt(b^2 - (pi/sigma)^2))) per dimension
+// and stage (1e-12 at m = 12 in 1-d against 3e-13 at m = 8). The windows,
+// tables, deconvolution factors and the inner plan take this cut-off; the
+// grid sizes (a, aN1) keep the plan's m.
+inline int64_t most_accurate_cut_off(int64_t d) { return d == 2 ? 9 : 8; }
 
 inline int64_t cut_off(const plimg_plan &p) {
-  return p.m < kMostAccurateCutOff ? p.m : kMostAccurateCutOff;
+  const int64_t best = most_accurate_cut_off(p.d);
+  return p.m < best ? p.m : best;
 }
 
 inline int64_t box_width(const plimg_plan &p) { return core::window_width(cut_off(p)); }

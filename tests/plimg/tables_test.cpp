@@ -66,6 +66,25 @@ TEST(Tables, PrePsiHoldsTheWindowOfEachBox) {
                    window(distance(24, nodes[k].v, nodes[k].first + i), 4, b), "psi", k * 10 + i);
 }
 
+// A scale N1 = 1.5e6, far from a power of two: the rounded product N1 v
+// lies up to 1e-10 steps from the node, the table holds the window at the
+// node's exact position.
+TEST(Tables, PrePsiSitsAtTheExactPosition) {
+  plimgtest::Plan plan({1000000}, 3, 2, 4, plimgtest::kOwned | PRE_PSI);
+  ASSERT_EQ(plan.p.N1[0], 1500000);
+  const double v[3] = {0.3123456789012345, -0.4111111111111111, 0.0987654321};
+  for (int k = 0; k < 3; ++k) plan.p.v[k] = v[k];
+  plimtest::Random(1).nodes(plan.p.x, 2);
+  plimg_precompute_one_psi(&plan.p);
+  const double b = plan.p.b[0];
+  for (int k = 0; k < 3; ++k) {
+    const int first = static_cast<int>(std::floor(position(1500000, v[k]))) - 4;
+    for (int i = 0; i < 10; ++i)
+      expect_close(plan.p.psi[k * 10 + i], window(distance(1500000, v[k], first + i), 4, b), "psi",
+                   k * 10 + i, 10 * peak(4, b));
+  }
+}
+
 // Two dimensions, N = {16, 8}: N1 = {24, 12}, aN1 = {32, 20} at m = 4.
 TEST(Tables, FullTableHoldsProductsAndGridIndicesInOdometerOrder) {
   plimgtest::Plan plan({16, 8}, 2, 3, 4, plimgtest::kOwned | PRE_FULL_PSI);
