@@ -17,12 +17,10 @@ namespace plim::plimg {
 void adjoint(plimg_plan &p) {
   if (!fast_path_ok(p)) return adjoint_direct(p);
   if (!frequency_tables_ready(p)) return fill_nan(p.f_hat, non_negative(p.coefficient_count));
-  deconvolve_samples(p);
-  {
-    ScaledNodes scaled(p);
-    p.inner_plan->f = p.f;
-    core::adjoint(*p.inner_plan);
-  }
+  deconvolve_and_scale(p);
+  p.inner_plan->f = p.f;
+  core::adjoint(*p.inner_plan);
+  ScaledNodes::multiply_back(p);
   gather_coefficients(p, p.inner_f_hat);
 }
 

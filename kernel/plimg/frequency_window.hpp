@@ -187,18 +187,26 @@ inline double deconvolution_factor(const plimg_plan &p, int64_t j) {
   return c;
 }
 
-// Multiplies every sample f_j by the deconvolution factor of its node: from
-// the table when the precomputation has made it, else evaluated now.
-void deconvolve_samples(plimg_plan &p);
+// Every sample f_j multiplied by the deconvolution factor of its node (from
+// the table when the precomputation has made it, else evaluated now from
+// the unscaled coordinates), in one pass with the space nodes' scaling: for
+// the adjoint, deconvolved and then divided by sigma_t; for the transform,
+// multiplied back and then deconvolved.
+void deconvolve_and_scale(plimg_plan &p);
+void scale_back_and_deconvolve(plimg_plan &p);
 
 // The space nodes divided by sigma_t in place for the lifetime of the
 // guard, the inner plan's view of them, and multiplied back afterwards.
 class ScaledNodes {
  public:
-  explicit ScaledNodes(plimg_plan &p) : p_(p) { scale(p_, false); }
-  ~ScaledNodes() { scale(p_, true); }
+  explicit ScaledNodes(plimg_plan &p) : p_(p) { divide(p_); }
+  ~ScaledNodes() { multiply_back(p_); }
   ScaledNodes(const ScaledNodes &) = delete;
   ScaledNodes &operator=(const ScaledNodes &) = delete;
+
+  // The two halves, for the calls that fuse one with the deconvolution.
+  static void divide(plimg_plan &p) { scale(p, false); }
+  static void multiply_back(plimg_plan &p) { scale(p, true); }
 
  private:
   static void scale(plimg_plan &p, bool back);

@@ -22,12 +22,10 @@ void trafo(plimg_plan &p) {
 #pragma omp parallel for schedule(static) num_threads(team_for(G, core::kElementsPerThread))
   for (int64_t i = 0; i < G; ++i) g[i][0] = g[i][1] = 0.0;
   spread_coefficients(p, g);
-  {
-    ScaledNodes scaled(p);
-    p.inner_plan->f = p.f;
-    core::trafo(*p.inner_plan);
-  }
-  deconvolve_samples(p);
+  ScaledNodes::divide(p);
+  p.inner_plan->f = p.f;
+  core::trafo(*p.inner_plan);
+  scale_back_and_deconvolve(p);
 }
 
 }  // namespace plim::plimg
