@@ -132,11 +132,14 @@ inline int64_t box_grid_start(const BoxPlace &b, int64_t aN1) {
 // PHI at the distance y = t + m - i of box point i, in long double: the
 // distance exact, the square root and the hyperbolic sine rounded well
 // below a unit of the double result (in double the window carries some
-// fifty units of error from the rounding of b sqrt(m^2 - y^2)).
+// fifty units of error from the rounding of b sqrt(m^2 - y^2)). The
+// formula's cut-off is the core window's for m (window::cutoff), as in the
+// deconvolution factors.
 inline double phi_at(double t, int64_t m, int64_t i, double b) {
   using ld = long double;
   constexpr ld kPiL = 3.14159265358979323846264338327950288L;
-  const ld md = static_cast<ld>(m), y = static_cast<ld>(t) + static_cast<ld>(m - i);
+  const ld md = static_cast<ld>(window::cutoff(static_cast<double>(m), b));
+  const ld y = static_cast<ld>(t) + static_cast<ld>(m - i);
   const ld s = (md - y) * (md + y);
   if (s > 0) {
     const ld r = std::sqrt(s);
@@ -182,7 +185,7 @@ inline double deconvolution_factor(const plimg_plan &p, int64_t j) {
   for (int64_t t = 0; t < d; ++t) {
     const double w = static_cast<double>(p.N[t]) * window::kTwoPi * p.x[j * d + t] /
                      static_cast<double>(p.N1[t]);
-    c *= 1.0 / bessel_i0(m * std::sqrt(p.b[t] * p.b[t] - w * w));
+    c *= 1.0 / window::phi_hut_at(w, m, p.b[t]);
   }
   return c;
 }
