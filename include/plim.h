@@ -310,6 +310,18 @@ typedef struct plan_header_double {
 /*   3-d  3e-2   6e-4   8e-6   1e-7   2e-9    2e-11   2e-13   1e-14         */
 /* It falls about as exp(-2 pi m sqrt(1 - 1/sigma)) per dimension, down to  */
 /* rounding; PRE_LIN_PSI adds about 3 ((m+2)/K)^2 per dimension.            */
+/* Beyond that a wider window only loses: its values and Fourier factors    */
+/* grow as exp(b m) and their products cancel, so the rounding grows as     */
+/* eps exp(m (b - 2 pi sqrt(1 - 1/sigma))). The window formula (values,     */
+/* tables, phi_hut_inv) therefore uses the cut-off                          */
+/*   min(m, max(8, round(ln(2^53) / b_t)))                                  */
+/* (8 at sigma = 2, 10 at 1.25, 12 at 1): every m up to 8 as given, and     */
+/* any larger m as accurate as the best of them, never overflowing. The     */
+/* support keeps its 2m+2 points (and their cost), the outer ones holding   */
+/* the window's continuation. Grid lengths need not be powers of two: each  */
+/* distance n_t x - l is formed to one rounding of its own (the rounding of */
+/* n_t x recovered with a fused multiply-add, in software on a processor    */
+/* without one), so the accuracy does not fall with n_t or x.               */
 /*                                                                          */
 /* Life of a plan:                                                          */
 /*  1. plim_init* fills the caller's record: sizes, sigma, b, and what the  */
@@ -637,7 +649,11 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
 /* Accuracy: relative l2 error of the fast transforms against the direct  */
 /* sums, measured at sigma = 2 in one to three dimensions: about 3e-4      */
 /* (m = 2), 4e-6 (3), 5e-8 (4), 5e-10 (5), 5e-12 (6), 6e-14 (7) and 1e-14 */
-/* (m = 8); PRE_LIN_PSI (1024 samples per grid step) stops near 2e-7.      */
+/* (m = 8); PRE_LIN_PSI (1024 samples per grid step) stops near 2e-7. A     */
+/* larger m is as accurate as the best cut-off up to it, and the period P_t */
+/* need not be a power of two: the window rules of the core hold here (its  */
+/* cut-off for large m, distances P_t x - q to one rounding), at every      */
+/* bandwidth (the default cosine grid at N = 2^16 as at 256).               */
 /*                                                                          */
 /* Bad input: plimc_check names the first problem found, or returns null:  */
 /* "Member f not initialized.", "Member x not initialized.", "Member f_hat */
