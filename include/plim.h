@@ -209,7 +209,12 @@ PLIM_API void plim_voronoi_weights_1d(double *w, const double *x, int64_t M);
 /*                                                                          */
 /* A null vector makes a printer write "null pointer\n" to stdout and exit  */
 /* with status -1 (255). The random fillers share the C runtime's rand()    */
-/* generator; plim_srand48 seeds it.                                        */
+/* generator; plim_srand48 seeds it. plim_drand48 is rand() / RAND_MAX, in  */
+/* the closed interval [0, 1]: both ends can be drawn. So                   */
+/* plim_drand48() - 0.5 (and every value of plim_vrand_shifted_unit_double) */
+/* lies in [-0.5, 0.5] and can be 0.5, which plim_check rejects as a core   */
+/* node: take such a draw as -0.5 (examples/quickstart.c does). The complex */
+/* filler draws both parts in [0, 1]; plim_vrand_real draws in [a, b].      */
 /* ------------------------------------------------------------------------ */
 
 PLIM_API void plim_vpr_double(const double *x, int64_t n, const char *text);
@@ -278,9 +283,12 @@ typedef struct plan_header_double {
 /* k over [-N_0/2, N_0/2) x ... (each N_t even). f_hat is row-major, last   */
 /* dimension fastest, frequency k_t at index k_t + N_t/2. x is node-major:  */
 /* coordinate t of node j at x[j*d + t], each in [-0.5, 0.5). plim_check    */
-/* reports a coordinate outside that range (NaN included); the transforms   */
-/* take such a node periodically and stay inside their arrays, but its      */
-/* samples are then not those of the sums.                                  */
+/* reports a coordinate outside that range (NaN included), yet the          */
+/* transforms take every coordinate modulo 1: a node up to 2^30 grid steps  */
+/* out (|n_t x| < 2^30) gives the values of the sums, to a rounding error   */
+/* that grows with its distance as that of the sums does (about 1e-13 at    */
+/* 100 periods out). Farther out, and for a non-finite coordinate, its      */
+/* values are meaningless; no call reads or writes outside its arrays.      */
 /*                                                                          */
 /* Set-up and its defaults:                                                 */
 /*   plim_init, _1d, _2d, _3d  m = 8; n_t = 2 * plim_next_power_of_2(N_t)   */
@@ -505,13 +513,21 @@ PLIM_API void plim_adjoint_3d(plim_plan *plan);
 /* Weighted least squares for y - A f_hat over any plan that begins with a */
 /* plan header and keeps its counts there (A = trafo_fn, A^H = adjoint_fn).*/
 /*  1. set up and precompute the plan;                                      */
-/*  2. solver_init_advanced_* (or solver_init_*, which is CGNR);            */
-/*  3. write samples, the start value of solution, weights and damping as   */
-/*     the flags ask, and alpha for Landweber;                              */
+/*  2. solver_init_advanced_* (or solver_init_*, which is CGNR) allocates,  */
+/*     contents unset, samples, solution, residual and direction, also      */
+/*     normal_residual (CGNR), direction_image (steepest descent, CGNR),    */
+/*     weights (SOLVER_WEIGHTS) and damping (SOLVER_DAMPING). The solver    */
+/*     owns them all; the plan stays the caller's;                          */
+/*  3. write every entry of samples (y), of solution (the start value),     */
+/*     of weights w_j and of damping d_k as the flags ask, and alpha for    */
+/*     Landweber (without its bit, every w_j or d_k is 1);                  */
 /*  4. solver_before_loop_* once, solver_loop_one_step_* as often as wanted,*/
 /*     reading the norms after each step: the solver never tests for       */
-/*     convergence;                                                         */
-/*  5. solver_finalize_* frees the solver's arrays (not the record or plan).*/
+/*     convergence. solution holds the current iterate and residual         */
+/*     r = y - A f_hat of it; the norms are weighted squares (below), and   */
+/*     plain Landweber keeps none unless SOLVER_LANDWEBER_NORMS is set;     */
+/*  5. solver_finalize_* frees the solver's arrays (not the record or plan):*/
+/*     copy the solution out before.                                        */
 /* Around each call the solver lends its arrays to the header's f_hat / f  */
 /* and afterwards adopts whatever pointer the plan left there. Between      */
 /* calls the plan's own f_hat and f are the solver's scratch. A zero        */
@@ -529,22 +545,22 @@ PLIM_API void plim_adjoint_3d(plim_plan *plan);
 typedef struct solver_state_complex {
   plan_header_complex *plan; /* never owned */
   uint32_t solver_flags;
-  double *weights;               /* [node_count], SOLVER_WEIGHTS */
-  double *damping;               /* [coefficient_count], SOLVER_DAMPING */
-  fftw_complex *samples;         /* y [node_count] */
-  fftw_complex *solution;        /* f_hat [coefficient_count] */
-  fftw_complex *residual;        /* r = y - A f_hat [node_count] */
-  fftw_complex *normal_residual; /* z = A^H W r; shares direction unless CGNR */
-  fftw_complex *direction;       /* p [coefficient_count] */
-  fftw_complex *direction_image; /* v = A D p (steepest descent, CGNR) */
-  double alpha;                  /* step length (Landweber: set by caller) */
-  double beta;
-  double residual_norm2;
-  double residual_norm2_old;
-  double normal_residual_norm2;
-  double normal_residual_norm2_old;
-  double direction_norm2;
-  double direction_image_norm2;
+  double *weights;                  /* [node_count], SOLVER_WEIGHTS */
+  double *damping;                  /* [coefficient_count], SOLVER_DAMPING */
+  fftw_complex *samples;            /* y [node_count] */
+  fftw_complex *solution;           /* f_hat [coefficient_count] */
+  fftw_complex *residual;           /* r = y - A f_hat [node_count] */
+  fftw_complex *normal_residual;    /* z = A^H W r; shares direction unless CGNR */
+  fftw_complex *direction;          /* p [coefficient_count] */
+  fftw_complex *direction_image;    /* v = A D p (steepest descent, CGNR) */
+  double alpha;                     /* step length (Landweber: set by caller) */
+  double beta;                      /* direction update of the last step (CG) */
+  double residual_norm2;            /* sum_j w_j |r_j|^2, a squared norm */
+  double residual_norm2_old;        /* the same before the last step (CGNE) */
+  double normal_residual_norm2;     /* sum_k d_k |z_k|^2 */
+  double normal_residual_norm2_old; /* the same before the last step (CGNR) */
+  double direction_norm2;           /* sum_k d_k |p_k|^2 (CGNE) */
+  double direction_image_norm2;     /* sum_j w_j |v_j|^2 */
 } solver_state_complex;
 
 typedef struct solver_state_double {
@@ -832,8 +848,8 @@ PLIM_API void plims_adjoint_direct(plims_plan *plan);
 /* plan falls back to its direct sums by its own test. With PRE_LIN_PSI     */
 /* the inner plan's table has the core's default length (10 2^24 samples   */
 /* per dimension at m = 8, 96 Ki at m = 4). PRE_FULL_PSI is not used (the   */
-/* is evaluated instead) for a frequency grid of more than 2^31 - 1 points, */
-/* whose indices the 32-bit table cannot hold. The direct sums are serial,  */
+/* window is evaluated instead) for a frequency grid of more than 2^31 - 1  */
+/* points, too many for its 32-bit indices. The direct sums are serial,     */
 /* one complex exponential per pair. One plan serves one call at a time.    */
 /* ------------------------------------------------------------------------ */
 
