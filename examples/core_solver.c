@@ -51,12 +51,13 @@ int main(void) {
       p.x[2 * (i * G + t)] = (i + 0.5 + 0.4 * (2.0 * plim_drand48() - 1.0)) / G - 0.5;
       p.x[2 * (i * G + t) + 1] = (t + 0.5 + 0.4 * (2.0 * plim_drand48() - 1.0)) / G - 0.5;
     }
+  plim_precompute_one_psi(&p);
+  /* The check comes after the precomputation: it also reports a missing one. */
   if (plim_check(&p)) {
     fprintf(stderr, "plan rejected: %s\n", plim_check(&p));
     plim_finalize(&p);
     return 1;
   }
-  plim_precompute_one_psi(&p);
   exact = (fftw_complex *)plim_malloc(M * sizeof(fftw_complex));
   f_hat = (fftw_complex *)plim_malloc(K * sizeof(fftw_complex));
 
