@@ -209,7 +209,12 @@ PLIM_API void plim_voronoi_weights_1d(double *w, const double *x, int64_t M);
 /*                                                                          */
 /* A null vector makes a printer write "null pointer\n" to stdout and exit  */
 /* with status -1 (255). The random fillers share the C runtime's rand()    */
-/* generator; plim_srand48 seeds it.                                        */
+/* generator; plim_srand48 seeds it. plim_drand48 is rand() / RAND_MAX, in  */
+/* the closed interval [0, 1]: both ends can be drawn. So                   */
+/* plim_drand48() - 0.5 (and every value of plim_vrand_shifted_unit_double) */
+/* lies in [-0.5, 0.5] and can be 0.5, which plim_check rejects as a core   */
+/* node: take such a draw as -0.5 (examples/quickstart.c does). The complex */
+/* filler draws both parts in [0, 1]; plim_vrand_real draws in [a, b].      */
 /* ------------------------------------------------------------------------ */
 
 PLIM_API void plim_vpr_double(const double *x, int64_t n, const char *text);
@@ -278,9 +283,12 @@ typedef struct plan_header_double {
 /* k over [-N_0/2, N_0/2) x ... (each N_t even). f_hat is row-major, last   */
 /* dimension fastest, frequency k_t at index k_t + N_t/2. x is node-major:  */
 /* coordinate t of node j at x[j*d + t], each in [-0.5, 0.5). plim_check    */
-/* reports a coordinate outside that range (NaN included); the transforms   */
-/* take such a node periodically and stay inside their arrays, but its      */
-/* samples are then not those of the sums.                                  */
+/* reports a coordinate outside that range (NaN included), yet the          */
+/* transforms take every coordinate modulo 1: a node up to 2^30 grid steps  */
+/* out (|n_t x| < 2^30) gives the values of the sums, to a rounding error   */
+/* that grows with its distance as that of the sums does (about 1e-13 at    */
+/* 100 periods out). Farther out, and for a non-finite coordinate, its      */
+/* values are meaningless; no call reads or writes outside its arrays.      */
 /*                                                                          */
 /* Set-up and its defaults:                                                 */
 /*   plim_init, _1d, _2d, _3d  m = 8; n_t = 2 * plim_next_power_of_2(N_t)   */
@@ -505,13 +513,21 @@ PLIM_API void plim_adjoint_3d(plim_plan *plan);
 /* Weighted least squares for y - A f_hat over any plan that begins with a */
 /* plan header and keeps its counts there (A = trafo_fn, A^H = adjoint_fn).*/
 /*  1. set up and precompute the plan;                                      */
-/*  2. solver_init_advanced_* (or solver_init_*, which is CGNR);            */
-/*  3. write samples, the start value of solution, weights and damping as   */
-/*     the flags ask, and alpha for Landweber;                              */
+/*  2. solver_init_advanced_* (or solver_init_*, which is CGNR) allocates,  */
+/*     contents unset, samples, solution, residual and direction, also      */
+/*     normal_residual (CGNR), direction_image (steepest descent, CGNR),    */
+/*     weights (SOLVER_WEIGHTS) and damping (SOLVER_DAMPING). The solver    */
+/*     owns them all; the plan stays the caller's;                          */
+/*  3. write every entry of samples (y), of solution (the start value),     */
+/*     of weights w_j and of damping d_k as the flags ask, and alpha for    */
+/*     Landweber (without its bit, every w_j or d_k is 1);                  */
 /*  4. solver_before_loop_* once, solver_loop_one_step_* as often as wanted,*/
 /*     reading the norms after each step: the solver never tests for       */
-/*     convergence;                                                         */
-/*  5. solver_finalize_* frees the solver's arrays (not the record or plan).*/
+/*     convergence. solution holds the current iterate and residual         */
+/*     r = y - A f_hat of it; the norms are weighted squares (below), and   */
+/*     plain Landweber keeps none unless SOLVER_LANDWEBER_NORMS is set;     */
+/*  5. solver_finalize_* frees the solver's arrays (not the record or plan):*/
+/*     copy the solution out before.                                        */
 /* Around each call the solver lends its arrays to the header's f_hat / f  */
 /* and afterwards adopts whatever pointer the plan left there. Between      */
 /* calls the plan's own f_hat and f are the solver's scratch. A zero        */
@@ -529,22 +545,22 @@ PLIM_API void plim_adjoint_3d(plim_plan *plan);
 typedef struct solver_state_complex {
   plan_header_complex *plan; /* never owned */
   uint32_t solver_flags;
-  double *weights;               /* [node_count], SOLVER_WEIGHTS */
-  double *damping;               /* [coefficient_count], SOLVER_DAMPING */
-  fftw_complex *samples;         /* y [node_count] */
-  fftw_complex *solution;        /* f_hat [coefficient_count] */
-  fftw_complex *residual;        /* r = y - A f_hat [node_count] */
-  fftw_complex *normal_residual; /* z = A^H W r; shares direction unless CGNR */
-  fftw_complex *direction;       /* p [coefficient_count] */
-  fftw_complex *direction_image; /* v = A D p (steepest descent, CGNR) */
-  double alpha;                  /* step length (Landweber: set by caller) */
-  double beta;
-  double residual_norm2;
-  double residual_norm2_old;
-  double normal_residual_norm2;
-  double normal_residual_norm2_old;
-  double direction_norm2;
-  double direction_image_norm2;
+  double *weights;                  /* [node_count], SOLVER_WEIGHTS */
+  double *damping;                  /* [coefficient_count], SOLVER_DAMPING */
+  fftw_complex *samples;            /* y [node_count] */
+  fftw_complex *solution;           /* f_hat [coefficient_count] */
+  fftw_complex *residual;           /* r = y - A f_hat [node_count] */
+  fftw_complex *normal_residual;    /* z = A^H W r; shares direction unless CGNR */
+  fftw_complex *direction;          /* p [coefficient_count] */
+  fftw_complex *direction_image;    /* v = A D p (steepest descent, CGNR) */
+  double alpha;                     /* step length (Landweber: set by caller) */
+  double beta;                      /* direction update of the last step (CG) */
+  double residual_norm2;            /* sum_j w_j |r_j|^2, a squared norm */
+  double residual_norm2_old;        /* the same before the last step (CGNE) */
+  double normal_residual_norm2;     /* sum_k d_k |z_k|^2 */
+  double normal_residual_norm2_old; /* the same before the last step (CGNR) */
+  double direction_norm2;           /* sum_k d_k |p_k|^2 (CGNE) */
+  double direction_image_norm2;     /* sum_j w_j |v_j|^2 */
 } solver_state_complex;
 
 typedef struct solver_state_double {
@@ -792,13 +808,25 @@ PLIM_API void plims_adjoint_direct(plims_plan *plan);
 /* every coordinate in [-0.5, 0.5) for the accuracy of the window. The fast */
 /* calls spread the coefficients with a Kaiser-Bessel window of cut-off m   */
 /* onto an equispaced frequency grid of aN1_t points per dimension (the     */
-/* frequency node v_kt at N1_t v_kt grid steps, positions taken modulo      */
+/* frequency node v_kt at its exact position N1_t v_kt grid steps, the      */
+/* rounding of the product carried into the window; positions taken modulo  */
 /* aN1_t), evaluate that grid at the nodes x_jt / sigma_t with an inner     */
 /* core plan and multiply every sample by a deconvolution factor of its     */
 /* node (the adjoint runs the transposed steps in the opposite order).      */
-/* With the defaults (N1_t = 1.5 N_t, m = 8) the relative error is about    */
-/* 1e-12; m = 6 gives about 1e-9, m = 4 about 1e-6; the linear table (step  */
-/* 1/1024 grid step) adds about 5e-7.                                       */
+/*                                                                          */
+/* Accuracy. With the defaults (N1_t = 1.5 N_t, m = 8) the relative error   */
+/* is about 1e-12; m = 6 gives about 1e-9, m = 4 about 1e-6; the linear     */
+/* table (step 1/1024 grid step) adds about 5e-7. The rounding of the       */
+/* products of the nodes with the bandwidths adds about 1e-16 N_t (1e-11 at */
+/* N = 2^16 in one dimension), as it does to the direct sums. The windows,  */
+/* tables, deconvolution factors and the inner plan take the cut-off in     */
+/* effect, m' = min(m, 8), min(m, 9) in two dimensions: beyond it a larger  */
+/* cut-off only loses accuracy (the truncation of the window is below the   */
+/* rounding of the grid values, which the deconvolutions lift at the band's */
+/* edge by the windows' dynamic range, growing with m), so every larger m   */
+/* gives the accuracy of m', up to any m (the window at m itself would      */
+/* overflow a double near m = 170). Below, W = 2m'+2; the grid sizes a_t    */
+/* and aN1_t keep the plan's m.                                             */
 /*                                                                          */
 /* Life of a plan:                                                          */
 /*  1. Without MALLOC_X, store your node array in x before set-up: the      */
@@ -806,46 +834,75 @@ PLIM_API void plims_adjoint_direct(plims_plan *plan);
 /*     MALLOC_F_HAT or MALLOC_F, set v, f_hat or f before the first call.   */
 /*  2. plimg_init_1d / plimg_init / plimg_init_guru: sizes (N1_t = ceil(1.5 */
 /*     N_t) raised to even in the simple forms, a_t = 1 + 2m/N1_t, aN1_t =  */
-/*     (int)(a_t N1_t) raised to even, sigma_t = N1_t / N_t, b_t =           */
+/*     (int)(a_t N1_t) raised to even, sigma_t = N1_t / N_t, b_t =          */
 /*     pi (2 - 1/sigma_t)), the arrays of the flags, and the inner core     */
 /*     plan: allocated with plim_malloc and owned by this plan, of          */
-/*     bandwidths aN1_t, FFT lengths ceil(aN1_t sigma_t) raised to even,    */
-/*     cut-off m, planner flags FFTW_ESTIMATE | FFTW_DESTROY_INPUT and the  */
-/*     core word (flags & 0x34) | 0x1681 (the core adds SORT_NODES). Its x  */
-/*     and f are this plan's x and f; its f_hat (inner_f_hat) is the        */
-/*     frequency grid. Only the first of PRE_FULL_PSI, PRE_PSI, PRE_LIN_PSI */
-/*     is kept in flags.                                                    */
+/*     bandwidths aN1_t, FFT lengths ceil(aN1_t sigma_t) raised to the next */
+/*     even length whose prime factors are at most 7 (where the FFT is      */
+/*     fast), cut-off m', planner flags FFTW_ESTIMATE | FFTW_DESTROY_INPUT  */
+/*     and the core word (flags & 0x34) | 0x1681 (the core adds             */
+/*     SORT_NODES). Its x and f are this plan's x and f; its f_hat          */
+/*     (inner_f_hat) is the frequency grid. Only the first of PRE_FULL_PSI, */
+/*     PRE_PSI, PRE_LIN_PSI is kept in flags. The table psi holds NaN (and  */
+/*     K = (m'+1) 1024 under PRE_LIN_PSI) until its precomputation.         */
 /*  3. Write x and v, then plimg_precompute_one_psi, again after every      */
-/*     change of the nodes: the table of the flags for the frequency nodes, */
-/*     the inner plan's table and node order at the scaled nodes, and       */
+/*     change of the nodes: the table of the flags for the frequency nodes  */
+/*     (with PRE_PSI and PRE_FULL_PSI also their order on the grid), the    */
+/*     inner plan's table and node order at the scaled nodes, and           */
 /*     phi_hut_inv (PRE_PHI_HUT; null until the first precomputation, which */
 /*     allocates it, later ones refill it; a fast call before it computes   */
-/*     the factors itself).                                                 */
+/*     the factors itself). A fast call whose table of the frequency nodes  */
+/*     was never filled writes NaN to its whole output (the adjoint then    */
+/*     leaves f as it was) instead of numbers that look like results.       */
 /*  4. plimg_trafo / plimg_adjoint (also through trafo_fn / adjoint_fn) any */
-/*     number of times. Each hands f to the inner plan anew. A call         */
-/*     allocates nothing on the heap, except scratch for d > 16 or a box of */
-/*     more than 512 words, and the inner plan's node sort when no table    */
-/*     bit is set (the inner plan then sorts at every call).                */
+/*     number of times. Each hands f to the inner plan anew. The frequency  */
+/*     nodes go through the core's node kernels in parallel (d = 1 .. 3,    */
+/*     m' = 2 .. 8; other sizes through its general window traversal), and  */
+/*     one plan gives the same bits for any thread count (but for the inner */
+/*     plan's adjoint in four or more dimensions). With PRE_PSI or          */
+/*     PRE_FULL_PSI a call allocates nothing on the heap beyond scratch for */
+/*     d > 16 or a box of more than 512 words; with PRE_LIN_PSI or no table */
+/*     it sorts the frequency nodes (32 bytes per node while it runs) and   */
+/*     makes their window values in batches of 256 nodes per thread, and    */
+/*     the inner plan sorts its nodes at every call.                        */
 /*  5. plimg_finalize once: frees the inner plan and every array the plan   */
 /*     owns, and leaves those fields null.                                  */
+/*                                                                          */
+/* Memory in bytes, with K = coefficient_count, M = node_count, G = prod_t  */
+/* aN1_t and n_t the inner FFT lengths: the frequency grid 16 G, the inner  */
+/* FFT arrays 32 prod_t n_t, the inner factors 8 sum_t aN1_t, the inner     */
+/* node order 16 M; MALLOC_X 8 d M, MALLOC_V 8 d K, MALLOC_F 16 M,          */
+/* MALLOC_F_HAT 16 K; PRE_PHI_HUT 8 M (from the first precomputation). Each */
+/* table bit costs this plan's table for the frequency nodes plus the inner */
+/* plan's for the space nodes:                                              */
+/*   PRE_PSI       8 d W K + 16 K (the order)  +  8 d W M                   */
+/*   PRE_FULL_PSI  12 W^d K + 20 K             +  16 W^d M + 8 M            */
+/*   PRE_LIN_PSI   8 d ((m'+1) 1024 + 1)       +  8 d (plim_m2K(m') + 1):   */
+/*                 the inner table has the core's default length, 10 2^24   */
+/*                 samples per dimension at m' = 8: 1.34 GB per dimension   */
+/*                 (1.34, 2.7, 4.0 GB for d = 1, 2, 3), 25 MB at m' = 6,    */
+/*                 0.8 MB at m' = 4                                         */
+/*   no table      nothing.                                                 */
+/* In two dimensions with bandwidths 256 x 256, K = M = 2^18 and m = 8 the  */
+/* default plan holds about 190 MB, 155 MB of it for PRE_PSI.               */
 /*                                                                          */
 /* Arrays the calls change:                                                 */
 /*  - plimg_adjoint leaves every f_j multiplied by the deconvolution factor */
 /*    of its node: two adjoints of one unchanged f give different f_hat.    */
 /*  - The fast calls, plimg_precompute_psi and plimg_precompute_full_psi    */
-/*    divide x by sigma_t in place and multiply it back before they return */
-/*    (a coordinate may then differ in its last bit): nobody else may read */
+/*    divide x by sigma_t in place and multiply it back before they return  */
+/*    (a coordinate may then differ in its last bit): nobody else may read  */
 /*    or write x during these calls.                                        */
-/* Nothing is checked and there is no check function. Sizes that leave the */
-/* window no room on the frequency grid (d < 1, m < 0, some aN1_t < 2m+2)   */
-/* or a zero or non-finite sigma_t make the fast calls compute the direct   */
-/* sums (and the precomputations leave the inner plan alone); the inner     */
-/* plan falls back to its direct sums by its own test. With PRE_LIN_PSI     */
-/* the inner plan's table has the core's default length (10 2^24 samples   */
-/* per dimension at m = 8, 96 Ki at m = 4). PRE_FULL_PSI is not used (the   */
-/* is evaluated instead) for a frequency grid of more than 2^31 - 1 points, */
-/* whose indices the 32-bit table cannot hold. The direct sums are serial,  */
-/* one complex exponential per pair. One plan serves one call at a time.    */
+/* Nothing is checked and there is no check function. Sizes that leave the  */
+/* window no room on the frequency grid (d < 1, m < 0, some aN1_t < W), an  */
+/* inner oversampling sigma_t = N1_t / N_t not above 1 (N1_t <= N_t) or a   */
+/* zero or non-finite sigma_t make the fast calls compute the direct sums   */
+/* (and the precomputations leave the inner plan alone); the inner plan     */
+/* falls back to its direct sums by its own test. PRE_FULL_PSI is not used  */
+/* (the window is evaluated instead) for a frequency grid of more than      */
+/* 2^31 - 1 points, whose indices the 32-bit table cannot hold. The direct  */
+/* sums are serial, one complex exponential per pair. One plan serves one   */
+/* call at a time.                                                          */
 /* ------------------------------------------------------------------------ */
 
 /* Bit of the both-domains flag word beside the core bits PRE_PHI_HUT,      */
@@ -872,9 +929,9 @@ typedef struct plimg_plan {
   int32_t *N;                /* bandwidths [d] */
   int32_t *N1;               /* frequency-side scale [d] */
   int32_t *aN1;              /* frequency grid size per dimension, even [d] */
-  int32_t m;                 /* window cut-off: 2m+2 grid points per dimension */
+  int32_t m;                 /* window cut-off (in effect m' = min(m, 8 or 9)) */
   double *b;                 /* window shapes pi (2 - 1/sigma_t) [d] */
-  int32_t K;                 /* intervals of the linear table, (m+1) 1024 */
+  int32_t K;                 /* intervals of the linear table, (m'+1) 1024 */
   int32_t aN1_total;         /* grid points, prod aN1_t (INT32_MAX if larger) */
   plim_plan *inner_plan;     /* the core plan that evaluates the grid */
   uint32_t flags;            /* both-domains flag word */
