@@ -29,9 +29,13 @@ class CallOrder {
     if ((p.flags & SORT_NODES) && p.node_indices) {
       nodes_ = p.node_indices;
     } else if (own && p.node_count > 0) {
+      // (None where an allocation hook returned null: the call then goes
+      // in the plan's numbering.)
       owned_ = alloc_array<node_index_pair>(core::count_product(p.node_count, 2));
-      shift_ = core::coarse_order(p, owned_, owned_ + p.node_count);
-      nodes_ = owned_;
+      if (owned_) {
+        shift_ = core::coarse_order(p, owned_, owned_ + p.node_count);
+        nodes_ = owned_;
+      }
     }
   }
   ~CallOrder() {

@@ -2,8 +2,11 @@
 // constant text, or null. The library itself never calls it.
 #include "plim/core.hpp"
 #include "plim/plan_sizes.hpp"
+#include "plim/setup_help.hpp"
 
 namespace plim::core {
+
+bool table_unfilled(const plim_plan &p) { return window_table_unfilled(p); }
 
 const char *check(const plim_plan &p) {
   if (!p.f) return "Member f not initialized.";
@@ -23,6 +26,7 @@ const char *check(const plim_plan &p) {
     if (p.sigma[t] <= 1.0) return "Oversampling factor too small";
     if (p.N[t] % 2 == 1) return "polynomial degree N has to be even";
   }
+  if (table_unfilled(p)) return "Member psi not initialized.";
   return nullptr;
 }
 

@@ -70,10 +70,13 @@ template <int D>
 void spread(plim_plan &p) {
   const std::uint32_t strategy = core::window_strategy(p.flags);
   sort_if_needed(p, strategy);
-  const bool alone = !spread_needs_order(p);
-  const CallOrder order(p, !alone);
+  const bool team = spread_needs_order(p);
+  const CallOrder order(p, team);
+  // On one thread, or without an order (no memory for one), in one sweep.
+  const bool alone = !team || !order.nodes();
   if (strategy == PRE_FULL_PSI)
-    return alone ? spread_full_table_alone(p) : spread_full_table_blockwise(p, order);
+    return alone ? spread_full_table_alone(p, NodeOrder{order.nodes()})
+                 : spread_full_table_blockwise(p, order);
   NodeJob job;
   if (fast_job<D>(p, strategy, order, job))
     return alone ? spread_nodes_alone<D>(p, job) : spread_nodes_blockwise<D>(p, job, order);

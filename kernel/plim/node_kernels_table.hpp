@@ -32,7 +32,7 @@ enum WindowKind : int {
 // sum_k coef[(s (kPolyDegree+1) + k) kPolyLanes + i] z^k, with s = floor(t
 // kPolyPieces) and z = t kPolyPieces - s - 1/2.
 constexpr int kPolyPieces = 4;
-constexpr int kPolyDegree = 11;
+constexpr int kPolyDegree = 16;
 constexpr int kPolyLanes = 24;  // 2m+2 <= 18 rounded up to whole registers
 struct WindowPoly {
   double coef[kPolyPieces * (kPolyDegree + 1) * kPolyLanes];

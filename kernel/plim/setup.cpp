@@ -7,6 +7,7 @@
 #include "plim/core.hpp"
 #include "plim/fft.hpp"
 #include "plim/plan_sizes.hpp"
+#include "plim/setup_help.hpp"
 #include "plim/teams.hpp"
 #include "plim/window.hpp"
 #include "util/util.hpp"
@@ -29,19 +30,15 @@ constexpr unsigned default_flags(int d) {
 inline std::int64_t default_length(std::int64_t N) { return 2 * next_power_of_2(N); }
 
 // Stores what every set-up form stores before the common step; N_of(t) and
-// n_of(t) give the sizes of dimension t.
+// n_of(t) give the sizes of dimension t. Where either size array could not
+// be allocated (a hook that returns null), both stay null: the plan then
+// has no sizes, and every call on it returns without work.
 template <class NOf, class nOf>
 void store(plim_plan &p, int d, int node_count, NOf N_of, nOf n_of, int m, int K, unsigned flags,
            unsigned fftw_flags) {
   p.d = d;
   p.node_count = node_count;
-  const std::int64_t dd = dims(p);
-  p.N = alloc_array<std::int64_t>(dd);
-  p.n = alloc_array<std::int64_t>(dd);
-  for (std::int64_t t = 0; t < dd; ++t) {
-    p.N[t] = N_of(t);
-    p.n[t] = n_of(t);
-  }
+  store_sizes(p, dims(p), N_of, n_of);
   p.m = m;
   p.K = K;
   p.flags = flags;
@@ -71,93 +68,85 @@ bool fft_plannable(const plim_plan &p) {
   return true;
 }
 
+// The grids and both FFT plans. Where a grid cannot be allocated, or the
+// window shapes are missing, the plan has neither grids nor FFT plans, and
+// its transforms give the direct sums.
+void make_fft(plim_plan &p) {
+  const int threads = fft_planner_threads(non_negative(p.grid_point_count));
+  if (!p.b || !make_grids<fftw_complex>(p, non_negative(p.grid_point_count))) return;
+  if (fft_plannable(p))
+    make_dft_pair(p.d, p.n, p.g_hat_buf, p.g_buf, p.fftw_flags, threads, &p.fft_forward_plan,
+                  &p.fft_backward_plan);
+}
+
 // The common step, in the order in which the plan's fields depend on each
-// other.
+// other. Every allocation is checked (an allocation hook may return null):
+// what fails is left null, and what depends on it is not made.
 void init_help(plim_plan &p) {
   if (p.flags & FFT_INIT) fft_threads_init();
   if (p.flags & OMP_BLOCKWISE_ADJOINT) p.flags |= SORT_NODES;
   // The four tables share psi: keep the one the transforms would use.
   p.flags = (p.flags & ~kTableBits) | table_bit(p.flags);
+  clear_window_fields(p);
+  if (p.flags & FFT_INIT) p.fft_forward_plan = p.fft_backward_plan = nullptr;
+  p.node_indices = nullptr;
+  p.trafo_fn = header_trafo;
+  p.adjoint_fn = header_adjoint;
 
   const std::int64_t d = dims(p);
   const std::int64_t M = non_negative(p.node_count);
   // Empty products (no dimension) are 1.
   p.coefficient_count = 1;
   p.grid_point_count = 1;
+  if (d > 0 && !p.N) {
+    // No sizes: nothing can be sized or filled.
+    p.coefficient_count = p.grid_point_count = 0;
+    return;
+  }
   for (std::int64_t t = 0; t < d; ++t) {
     p.coefficient_count = signed_product(p.coefficient_count, p.N[t]);
     p.grid_point_count = signed_product(p.grid_point_count, p.n[t]);
   }
 
   p.sigma = alloc_array<double>(d);
-  for (std::int64_t t = 0; t < d; ++t)
-    p.sigma[t] = static_cast<double>(p.n[t]) / static_cast<double>(p.N[t]);
   p.b = alloc_array<double>(d);
-  for (std::int64_t t = 0; t < d; ++t) p.b[t] = (2.0 - 1.0 / p.sigma[t]) * window::kPi;
+  if (p.sigma && p.b) {
+    for (std::int64_t t = 0; t < d; ++t) {
+      p.sigma[t] = static_cast<double>(p.n[t]) / static_cast<double>(p.N[t]);
+      p.b[t] = (2.0 - 1.0 / p.sigma[t]) * window::kPi;
+    }
+  } else {
+    release(p.sigma);
+    release(p.b);
+  }
 
   if (p.flags & MALLOC_X) p.x = alloc_array<double>(count_product(d, M));
   if (p.flags & MALLOC_F_HAT)
     p.f_hat = alloc_array<fftw_complex>(non_negative(p.coefficient_count));
   if (p.flags & MALLOC_F) p.f = alloc_array<fftw_complex>(M);
 
+  // Without window shapes there are no coefficients to tabulate, nor a
+  // table to fill; the transforms then give the direct sums.
+  if (!p.b) p.flags &= ~(PRE_PHI_HUT | kTableBits);
   if (p.flags & PRE_PHI_HUT) {
-    p.phi_hut_inv = alloc_array<double *>(d);
-    for (std::int64_t t = 0; t < d; ++t) {
-      p.phi_hut_inv[t] = alloc_array<double>(p.N[t]);
-      fill_phi_hut_inv(p.phi_hut_inv[t], p.N[t], p.n[t], p.m, p.b[t]);
-    }
+    p.phi_hut_inv = make_rows(
+        d, [&](std::int64_t t) { return p.N[t]; },
+        [&](std::int64_t t, double *row) { fill_phi_hut_inv(row, p.N[t], p.n[t], p.m, p.b[t]); });
+    if (!p.phi_hut_inv) p.flags &= ~PRE_PHI_HUT;
   }
+  if ((p.flags & PRE_LIN_PSI) && p.K == 0) p.K = m2K(p.m);
+  make_table(p);
+  if (p.flags & FFT_INIT) make_fft(p);
 
-  const std::int64_t width = window_width(p.m);
-  switch (table_bit(p.flags)) {
-    case PRE_LIN_PSI:
-      if (p.K == 0) p.K = m2K(p.m);
-      p.psi = alloc_array<double>(count_product(p.K + 1, d));
-      break;
-    case PRE_FG_PSI:
-      p.psi = alloc_array<double>(count_product(2 * d, M));
-      break;
-    case PRE_PSI:
-      p.psi = alloc_array<double>(count_product(count_product(d, M), width));
-      break;
-    case PRE_FULL_PSI: {
-      const std::int64_t entries = count_product(full_length(p.d, p.m), M);
-      p.psi = alloc_array<double>(entries);
-      p.psi_count = alloc_array<std::int64_t>(M);
-      p.psi_grid_index = alloc_array<std::int64_t>(entries);
-      // A transform run before the precomputation then reads grid point 0.
-      std::int64_t *index = p.psi_grid_index;
-#pragma omp parallel for schedule(static) num_threads(team_for(entries, kElementsPerThread))
-      for (std::int64_t e = 0; e < entries; ++e) index[e] = 0;
-      break;
-    }
-    default:
-      break;
-  }
-
-  if (p.flags & FFT_INIT) {
-    const int threads = fft_planner_threads(non_negative(p.grid_point_count));
-    const std::int64_t G = non_negative(p.grid_point_count);
-    p.g_hat_buf = alloc_array<fftw_complex>(G);
-    p.g_buf = (p.flags & FFT_OUT_OF_PLACE) ? alloc_array<fftw_complex>(G) : p.g_hat_buf;
-    p.fft_forward_plan = nullptr;
-    p.fft_backward_plan = nullptr;
-    if (fft_plannable(p))
-      make_dft_pair(p.d, p.n, p.g_hat_buf, p.g_buf, p.fftw_flags, threads, &p.fft_forward_plan,
-                    &p.fft_backward_plan);
-  }
-
-  p.node_indices = nullptr;
   if (p.flags & SORT_NODES) {
     // Identity order until the first sort, so that a transform run before
     // the precomputation still visits every node once.
     node_index_pair *ni = p.node_indices = alloc_array<node_index_pair>(M);
+    if (ni) {
 #pragma omp parallel for schedule(static) num_threads(team_for(M, kElementsPerThread))
-    for (std::int64_t j = 0; j < M; ++j) ni[j] = {0, j};
+      for (std::int64_t j = 0; j < M; ++j) ni[j] = {0, j};
+    }
   }
-
-  p.trafo_fn = header_trafo;
-  p.adjoint_fn = header_adjoint;
 }
 
 void init_default(plim_plan &p, int d, const int *N, int node_count) {

@@ -1,6 +1,8 @@
 // The node sort: each node's key is the row-major grid index of the first
 // point of its window, and a stable radix sort puts the nodes in key order,
 // so that consecutive nodes touch neighbouring grid regions.
+#include <algorithm>
+
 #include "plim/core.hpp"
 #include "plim/plan_sizes.hpp"
 #include "plim/teams.hpp"
@@ -49,6 +51,14 @@ void sort_by_keys(const plim_plan &p, node_index_pair *pairs, node_index_pair *s
   // Each key depends on its node alone: formed in parallel.
 #pragma omp parallel for schedule(static) num_threads(team_for(M, grain))
   for (std::int64_t j = 0; j < M; ++j) pairs[j] = {node_key(p, j) >> shift, j};
+  if (!scratch) {
+    // No scratch (an allocation hook that returned null): the same stable
+    // order by a merge sort of the library's own.
+    std::stable_sort(pairs, pairs + M, [](const node_index_pair &a, const node_index_pair &b) {
+      return a.key < b.key;
+    });
+    return;
+  }
   sort_lsdf(M, pairs, scratch, rhigh, grain);
 }
 

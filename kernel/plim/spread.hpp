@@ -83,11 +83,15 @@ void spread_alone(plim_plan &p, const Source &src, const NodeOrder &order) {
   }
 }
 
-// B^T from the full table on one thread.
-inline void spread_full_table_alone(plim_plan &p) {
+// B^T from the full table on one thread, in the plan's order (the order in
+// which one thread's blockwise walk visits the sorted nodes, so that the
+// sums do not depend on the team).
+inline void spread_full_table_alone(plim_plan &p, const NodeOrder &order) {
   const int64_t M = p.node_count, L = core::full_length(p.d, p.m);
-  for (int64_t j = 0; j < M; ++j)
+  for (int64_t i = 0; i < M; ++i) {
+    const int64_t j = order(i);
     spread_table_run(p.g, p.psi + j * L, p.psi_grid_index + j * L, L, p.f[j][0], p.f[j][1]);
+  }
 }
 
 }  // namespace plim::fast

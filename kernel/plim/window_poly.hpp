@@ -3,13 +3,13 @@
 // [0, 1) sees its support point i at the distance m - i + t, so the 2m+2
 // values of a node are 2m+2 polynomials in t evaluated at one argument,
 // side by side in the lanes of a register. Each polynomial covers a quarter
-// of the unit interval with degree 11 (node_kernels_table.hpp), fitted by
+// of the unit interval with degree 16 (node_kernels_table.hpp), fitted by
 // Chebyshev interpolation in long double and kept in powers of the centred
-// argument: within a unit or two of rounding of the window's largest value
-// (at m = 2 .. 8 and every sigma from 1.25 to 4) - what the sums of a
-// transform are measured against; the far points of the support, some
-// powers of ten below it, are not held to their own last digits. The
-// argument is the node's exact offset in its window (the rounding error of
+// argument: within a few units of rounding of the largest value of its
+// quarter (degree 11 would do for the window's largest value at m = 2 .. 8
+// and sigma 1.25 .. 4, but not for the far points of the support, nor for
+// the both-domains plans' windows, which its tables hold to their own last
+// digits). The argument is the node's exact offset in its window (the rounding error of
 // n x carried into it), so a grid whose length is not a power of two loses
 // nothing.
 #pragma once
