@@ -429,13 +429,15 @@ typedef struct plan_header_double {
 /* grid, 8 threads; bench/README.md has the measurements):                  */
 /*   many calls on the same nodes: PRE_PSI | SORT_NODES |                   */
 /*     OMP_BLOCKWISE_ADJOINT (PLIM_DEFAULT_FLAGS), the fastest calls and a  */
-/*     set-up of a sort and a table fill; PRE_PSI alone (the 1-d default)   */
-/*     and SORT_NODES without OMP_BLOCKWISE_ADJOINT cost about as much per  */
-/*     call.                                                                */
+/*     set-up of a sort and a table fill (2.2 to 2.4 FFTs a call in 1-d and */
+/*     2-d, 27 to 33 in 3-d; set-up 1.5 to 4). SORT_NODES without           */
+/*     OMP_BLOCKWISE_ADJOINT costs the same; PRE_PSI alone (the 1-d         */
+/*     default) orders its nodes in each adjoint, about one FFT more.       */
 /*   one call, or new nodes at every call: no window bit with SORT_NODES |  */
 /*     OMP_BLOCKWISE_ADJOINT: no table, a set-up of allocations and FFT     */
-/*     plans, the window computed per node, the nodes sorted in the first   */
-/*     call after they change.                                              */
+/*     plans (0.1 to 1.1 FFTs), the window computed per node, the nodes     */
+/*     sorted in the first call after they change; calls 1.1 to 1.7 times   */
+/*     the word above.                                                      */
 /*   PRE_FULL_PSI only for small plans: (2m+2)^d entries per node.          */
 /*   For an accuracy eps, m and sigma (the guru set-up's n_t = sigma N_t):  */
 /*   the table of errors above per sigma, and bench/README.md for the       */
