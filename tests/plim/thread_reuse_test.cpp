@@ -45,7 +45,10 @@ std::string case_name(const testing::TestParamInfo<Case> &info) { return info.pa
 class ThreadReuse : public testing::TestWithParam<Case> {};
 
 TEST_P(ThreadReuse, RepeatedCallsStartNoThreads) {
-  if (!opendir("/proc/self/task")) GTEST_SKIP() << "no /proc/self/task";
+  if (DIR *dir = opendir("/proc/self/task"))
+    closedir(dir);
+  else
+    GTEST_SKIP() << "no /proc/self/task";
   const Case &c = GetParam();
   const int saved = omp_get_max_threads();
   omp_set_num_threads(8);
