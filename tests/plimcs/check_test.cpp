@@ -32,7 +32,7 @@ class TrigCheck : public ::testing::Test {
   }
 };
 
-TYPED_TEST_SUITE(TrigCheck, plimtest::TrigKinds, plimtest::TrigKindName);
+TYPED_TEST_SUITE(TrigCheck, plimtest::TrigKinds);
 
 TYPED_TEST(TrigCheck, MissingArraysInOrder) {
   TypeParam p{};

@@ -18,7 +18,7 @@ using plimtest::TrigPlan;
 
 template <class P>
 class TrigSetupFailures : public ::testing::Test {};
-TYPED_TEST_SUITE(TrigSetupFailures, plimtest::TrigKinds, plimtest::TrigKindName);
+TYPED_TEST_SUITE(TrigSetupFailures, plimtest::TrigKinds);
 
 bool all_nan(const std::vector<double> &v) {
   for (double a : v)
