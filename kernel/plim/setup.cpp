@@ -51,7 +51,7 @@ void store(plim_plan &p, int d, int node_count, NOf N_of, nOf n_of, int m, int K
 void fill_phi_hut_inv(double *row, std::int64_t N, std::int64_t n, std::int64_t m, double b) {
   const std::int64_t h = N / 2;
   const double md = static_cast<double>(m);
-#pragma omp parallel for schedule(static) num_threads(team_for(N - h, kTermsPerThread))
+#pragma omp parallel for schedule(static) num_threads(team_for(N - h, kSetupTermsPerThread))
   for (std::int64_t i = h; i < N; ++i) row[i] = 1.0 / window::phi_hut(i - h, n, md, b);
   for (std::int64_t i = 0; i < h; ++i) {
     const std::int64_t mirror = 2 * h - i;  // frequency h - i = -(i - h)
@@ -143,7 +143,7 @@ void init_help(plim_plan &p) {
     // the precomputation still visits every node once.
     node_index_pair *ni = p.node_indices = alloc_array<node_index_pair>(M);
     if (ni) {
-#pragma omp parallel for schedule(static) num_threads(team_for(M, kElementsPerThread))
+#pragma omp parallel for schedule(static) num_threads(team_for(M, kSetupValuesPerThread))
       for (std::int64_t j = 0; j < M; ++j) ni[j] = {0, j};
     }
   }

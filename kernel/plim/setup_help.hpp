@@ -121,7 +121,7 @@ void make_table(Plan &p) {
   if (entries > 0) p.psi[0] = std::numeric_limits<double>::quiet_NaN();
   if (bit == PRE_FULL_PSI) {
     std::int64_t *index = p.psi_grid_index;
-#pragma omp parallel for schedule(static) num_threads(team_for(entries, kElementsPerThread))
+#pragma omp parallel for schedule(static) num_threads(team_for(entries, kSetupValuesPerThread))
     for (std::int64_t e = 0; e < entries; ++e) index[e] = 0;
   }
 }
