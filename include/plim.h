@@ -1781,8 +1781,7 @@ PLIM_API void edge_(const int32_t *in1, const int32_t *in2, const double *x, con
 
 /* The node nearest to p (3 doubles), located from start_node (node 1 when */
 /* outside 1..n); arc = its arc length from p. 0 (arc unchanged) when      */
-/* n < 3 or p cannot be located. Outside the convex hull the search starts */
-/* from at most 24 visible boundary nodes.                                 */
+/* n < 3 or p cannot be located.                                           */
 PLIM_API int32_t nearnd_(const double *p, const int32_t *start_node, const int32_t *n,
                          const double *x, const double *y, const double *z, const int32_t *nbr,
                          const int32_t *nbr_next, const int32_t *nbr_last, double *arc);
