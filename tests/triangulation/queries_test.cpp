@@ -65,6 +65,22 @@ TEST(Nearnd, AgainstBruteForce) {
   EXPECT_EQ(nearnd(p, two, p[1], 1).node, 0);
 }
 
+// Many nodes and one start for every query, far from most of them: the
+// search starts nearer, and finds the nearest node all the same.
+TEST(Nearnd, ManyNodesFromOneStart) {
+  const std::pair<Points, Points> sets[] = {
+      {tritest::uniform_points(30000, 23), tritest::uniform_points(2000, 24)},
+      {tritest::cap_points(10000, 1e-3, 25), tritest::cap_points(1000, 2e-3, 26)},
+      {tritest::cap_points(10000, 0.6, 27), tritest::uniform_points(1000, 28)},
+  };
+  for (const auto &[p, queries] : sets) {
+    const Mesh m = build(p);
+    ASSERT_EQ(m.status, 0);
+    for (int q = 1; q <= queries.n(); ++q)
+      expect_nearest(p, nearnd(p, m, queries[q], 1), queries[q]);
+  }
+}
+
 // Outside a regional triangulation, near it and far from it (the antipode
 // of its centre sees every boundary node). The caps have few boundary
 // nodes, which the search's list holds without growing.
