@@ -1612,7 +1612,7 @@ PLIM_API int posN(int n, int m, int B);
 /*    nothing is printed. Only trmesh_ allocates (scratch of about 40      */
 /*    bytes a node, freed before it returns; without that memory it takes */
 /*    a path that allocates nothing), and nearnd_ a few bytes a candidate */
-/*    when a point sees more than 32 boundary nodes;                       */
+/*    past its first 32 (a point that sees many boundary nodes);           */
 /*  - array sizes given here are exact minimums and are not checked: a    */
 /*    shorter array is overrun;                                            */
 /*  - the routines keep working state in static storage (the seeds of the  */

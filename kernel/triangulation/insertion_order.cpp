@@ -164,8 +164,10 @@ InsertionOrder insertion_order(std::int32_t n, Nodes nodes) {
   const double extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
   const double scale = extent > 0.0 ? top / extent : 0.0;
   auto cell = [&](double v, double origin) {
-    const double c = (v - origin) * scale;  // within [0, top] up to rounding
-    return static_cast<std::uint32_t>(std::min(std::max(c, 0.0), top));
+    // Within [0, top] up to rounding; NaN (an infinite coordinate among
+    // the first three) goes to 0.
+    const double c = (v - origin) * scale;
+    return static_cast<std::uint32_t>(c >= 0.0 ? (c <= top ? c : top) : 0.0);
   };
   std::vector<Keyed> keyed(static_cast<std::size_t>(m));
   for (std::int32_t k = 1; k <= m; ++k) {

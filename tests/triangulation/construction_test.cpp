@@ -253,6 +253,11 @@ const Failure kFailures[] = {
        return with(tritest::uniform_points(6, 4), 2, {kNaN, 0, 1});
      },
      6, -2, 0},
+    {"infinite_first_three",
+     [] {
+       return with(tritest::uniform_points(6, 4), 3, {0, -kInf, 0});
+     },
+     6, -2, 0},
     {"nan_later",
      [] {
        return with(tritest::uniform_points(12, 5), 7, {0, kNaN, 0});
