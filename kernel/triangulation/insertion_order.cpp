@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
-#include <vector>
+#include <utility>
 
 #include "triangulation/triangulation.hpp"
 
@@ -66,18 +66,20 @@ struct Keyed {
 
 // Sorts by key and node number: one pass of counting by the leading 16 bits,
 // then each bucket (a handful of nodes on average) on its own.
-void sort_keys(std::vector<Keyed> &v, int key_bits) {
+void sort_keys(Buffer<Keyed> &v, int key_bits) {
   const int shift = key_bits > 16 ? key_bits - 16 : 0;
-  std::vector<std::int32_t> start((1u << 16) + 1, 0);
+  constexpr std::size_t kBuckets = std::size_t{1} << 16;
+  Buffer<std::int32_t> start(kBuckets + 1), fill(kBuckets);
+  std::fill(start.begin(), start.end(), 0);
   for (const Keyed &e : v) ++start[(e.key >> shift) + 1];
-  for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-  std::vector<Keyed> out(v.size());
-  std::vector<std::int32_t> fill(start.begin(), start.end() - 1);
+  for (std::size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
+  std::copy(start.begin(), start.end() - 1, fill.begin());
+  Buffer<Keyed> out(v.size());
   for (const Keyed &e : v) out[fill[e.key >> shift]++] = e;
-  for (std::size_t b = 0; b + 1 < start.size(); ++b) {
-    if (start[b + 1] - start[b] > 1) std::sort(out.begin() + start[b], out.begin() + start[b + 1]);
+  for (std::size_t b = 0; b < kBuckets; ++b) {
+    if (start[b + 1] - start[b] > 1) std::sort(out.data() + start[b], out.data() + start[b + 1]);
   }
-  v.swap(out);
+  v = std::move(out);
 }
 
 // A fixed 64-bit mix: the rounds are random but the same on every call.
@@ -114,7 +116,7 @@ void find_repeats(const Keyed *run, std::size_t len, Nodes nodes, std::int32_t &
   }
   // Many distinct nodes in one cell: sorted by coordinates, coincident
   // nodes are neighbours, the smallest number first.
-  std::vector<std::int32_t> by_place(len);
+  Buffer<std::int32_t> by_place(len);
   for (std::size_t i = 0; i < len; ++i) by_place[i] = run[i].node;
   auto before = [&](std::int32_t a, std::int32_t b) {
     const Vec3 u = nodes[a], v = nodes[b];
@@ -169,7 +171,7 @@ InsertionOrder insertion_order(std::int32_t n, Nodes nodes) {
     const double c = (v - origin) * scale;
     return static_cast<std::uint32_t>(c >= 0.0 ? (c <= top ? c : top) : 0.0);
   };
-  std::vector<Keyed> keyed(static_cast<std::size_t>(m));
+  Buffer<Keyed> keyed(static_cast<std::size_t>(m));
   for (std::int32_t k = 1; k <= m; ++k) {
     const Vec3 v = nodes[k];
     keyed[k - 1] = {hilbert(cell(v.x, lo.x), cell(v.y, lo.y), cell(v.z, lo.z), bits), k};
@@ -191,10 +193,11 @@ InsertionOrder insertion_order(std::int32_t n, Nodes nodes) {
 
   // Internal numbers: nodes 1, 2, 3 keep theirs (they make the first
   // triangle), the others follow in curve order.
-  out.node.reserve(static_cast<std::size_t>(m));
-  out.node = {1, 2, 3};
+  out.node = Buffer<std::int32_t>(static_cast<std::size_t>(m));
+  std::size_t filled = 0;
+  for (std::int32_t k = 1; k <= std::min(m, 3); ++k) out.node[filled++] = k;
   for (const Keyed &e : keyed) {
-    if (e.node > 3 && e.node <= m) out.node.push_back(e.node);
+    if (e.node > 3 && e.node <= m) out.node[filled++] = e.node;
   }
 
   // Rounds: a node joins the last round with probability 1/2, the one
@@ -203,8 +206,8 @@ InsertionOrder insertion_order(std::int32_t n, Nodes nodes) {
   const std::int32_t rest = m - 3;
   int rounds = 1;
   while (rounds < 40 && (static_cast<std::int64_t>(16) << rounds) <= rest) ++rounds;
-  std::vector<std::int32_t> round_start(static_cast<std::size_t>(rounds) + 1, 0);
-  std::vector<std::uint8_t> round(static_cast<std::size_t>(rest));
+  std::int32_t round_start[41] = {};
+  Buffer<std::uint8_t> round(static_cast<std::size_t>(rest > 0 ? rest : 0));
   for (std::int32_t i = 0; i < rest; ++i) {
     const std::uint64_t h = mix(static_cast<std::uint64_t>(i)) | (1ull << 63);
     const int tail = __builtin_ctzll(h);
@@ -212,10 +215,8 @@ InsertionOrder insertion_order(std::int32_t n, Nodes nodes) {
     ++round_start[round[i] + 1];
   }
   for (int r = 1; r <= rounds; ++r) round_start[r] += round_start[r - 1];
-  out.sequence.resize(static_cast<std::size_t>(m));
-  out.sequence[0] = 1;
-  out.sequence[1] = 2;
-  out.sequence[2] = 3;
+  out.sequence = Buffer<std::int32_t>(static_cast<std::size_t>(m));
+  for (std::int32_t k = 1; k <= std::min(m, 3); ++k) out.sequence[k - 1] = k;
   for (std::int32_t i = 0; i < rest; ++i) out.sequence[3 + round_start[round[i]]++] = 4 + i;
   return out;
 }

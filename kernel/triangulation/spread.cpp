@@ -4,7 +4,6 @@
 // touch memory near it; the lists are built in the caller's arrays in the
 // internal numbering and translated back at the end.
 #include <cstdint>
-#include <vector>
 
 #include "triangulation/triangulation.hpp"
 
@@ -14,7 +13,7 @@ std::int32_t trmesh_spread(std::int32_t n, Nodes nodes, Lists t, std::int32_t &f
   try {
     const InsertionOrder order = insertion_order(n, nodes);
     const std::int32_t m = order.count;
-    std::vector<double> xyz(3 * static_cast<std::size_t>(m));
+    Buffer<double> xyz(3 * static_cast<std::size_t>(m));
     for (std::int32_t i = 0; i < m; ++i) {
       const Vec3 v = nodes[order.node[i]];
       xyz[3 * i] = v.x;
@@ -22,7 +21,7 @@ std::int32_t trmesh_spread(std::int32_t n, Nodes nodes, Lists t, std::int32_t &f
       xyz[3 * i + 2] = v.z;
     }
     const Nodes inner{xyz.data(), xyz.data() + 1, xyz.data() + 2, 3};
-    std::vector<std::int32_t> last(static_cast<std::size_t>(m));
+    Buffer<std::int32_t> last(static_cast<std::size_t>(m));
     const Lists lists(t.nbr.data(), t.next.data(), last.data());
     if (first_triangle(inner, lists, free) != 0) return kNotBuilt;
     // Each node is located from the one inserted before it; a failure

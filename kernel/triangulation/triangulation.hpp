@@ -6,8 +6,9 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <utility>
 
 #include "triangulation/geometry.hpp"
 
@@ -80,6 +81,41 @@ std::int32_t trmesh_in_order(std::int32_t n, Nodes nodes, Lists t, std::int32_t 
 // In an order of its own, with scratch; kNotBuilt when it cannot be made.
 constexpr std::int32_t kNotBuilt = INT32_MIN;
 std::int32_t trmesh_spread(std::int32_t n, Nodes nodes, Lists t, std::int32_t &free);
+// Scratch of n values from the heap (new throws std::bad_alloc). The
+// library's own rather than a standard container, whose instances would
+// be exported from the shared library with the visibility of namespace std.
+template <class T>
+class Buffer {
+ public:
+  Buffer() = default;
+  explicit Buffer(std::size_t n) : data_(new T[n]), size_(n) {}
+  Buffer(Buffer &&o) noexcept : data_(o.data_), size_(o.size_) {
+    o.data_ = nullptr;
+    o.size_ = 0;
+  }
+  Buffer &operator=(Buffer &&o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(size_, o.size_);
+    return *this;
+  }
+  Buffer(const Buffer &) = delete;
+  Buffer &operator=(const Buffer &) = delete;
+  ~Buffer() { delete[] data_; }
+  T &operator[](std::size_t i) { return data_[i]; }
+  const T &operator[](std::size_t i) const { return data_[i]; }
+  T *data() { return data_; }
+  const T *data() const { return data_; }
+  std::size_t size() const { return size_; }
+  T *begin() { return data_; }
+  T *end() { return data_ + size_; }
+  const T *begin() const { return data_; }
+  const T *end() const { return data_ + size_; }
+
+ private:
+  T *data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // Which nodes trmesh can triangulate and in which order. Nodes 1..count
 // (status 0), or the nodes before the first that has a non-finite
 // coordinate (status -2) or coincides with an earlier node L (status L).
@@ -88,7 +124,7 @@ std::int32_t trmesh_spread(std::int32_t n, Nodes nodes, Lists t, std::int32_t &f
 // the order of insertion, 1, 2, 3 first. Throws std::bad_alloc.
 struct InsertionOrder {
   std::int32_t count = 0, status = 0;
-  std::vector<std::int32_t> node, sequence;
+  Buffer<std::int32_t> node, sequence;
 };
 InsertionOrder insertion_order(std::int32_t n, Nodes nodes);
 

@@ -70,7 +70,7 @@ TEST(InsertionOrder, NodesBeforeTheFirstThatCannotBePlaced) {
     // Both lists are permutations of their ranges, with 1, 2, 3 first.
     for (const auto *list : {&order.node, &order.sequence}) {
       ASSERT_EQ(list->size(), static_cast<std::size_t>(order.count)) << c.name;
-      std::vector<std::int32_t> sorted = *list;
+      std::vector<std::int32_t> sorted(list->begin(), list->end());
       std::sort(sorted.begin(), sorted.end());
       std::vector<std::int32_t> range(sorted.size());
       std::iota(range.begin(), range.end(), 1);
