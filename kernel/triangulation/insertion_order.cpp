@@ -201,11 +201,11 @@ InsertionOrder insertion_order(std::int32_t n, Nodes nodes) {
   }
 
   // Rounds: a node joins the last round with probability 1/2, the one
-  // before with 1/4, and so on; the first round, of about 64 nodes, takes
-  // the rest. Within a round, nodes go in curve order.
+  // before with 1/4, and so on; the first round, of 64 to 128 nodes on
+  // average, takes the rest. Within a round, nodes go in curve order.
   const std::int32_t rest = m - 3;
   int rounds = 1;
-  while (rounds < 40 && (static_cast<std::int64_t>(16) << rounds) <= rest) ++rounds;
+  while (rounds < 40 && (static_cast<std::int64_t>(64) << rounds) <= rest) ++rounds;
   std::int32_t round_start[41] = {};
   Buffer<std::uint8_t> round(static_cast<std::size_t>(rest > 0 ? rest : 0));
   for (std::int32_t i = 0; i < rest; ++i) {
