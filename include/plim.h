@@ -1700,23 +1700,22 @@ PLIM_API int posN(int n, int m, int B);
 /* change it. Every routine assumes a valid structure; the statuses below   */
 /* are the only checks made.                                                */
 /*                                                                          */
-/* Point location (trfind_, and addnod_ and nearnd_ through it) walks     */
-/* from a start node across the triangles towards p, about one triangle a */
-/* node passed on the way. Pass a start near p: for a sequence of nearby  */
-/* points, the previous answer (a vertex of the previous triangle, the    */
-/* previous nearest node), from which the walk takes a few steps. A start */
-/* farther from p than a few times the length of its arc to its first     */
-/* neighbour is replaced by the node nearest to p of a fixed sample of    */
-/* about 4 n^(1/3) nodes, so that a query from a poor start costs about   */
-/* n^(1/3) distance tests and steps instead of sqrt(n) steps; the answer  */
-/* is the same. Without a start (start_node outside 1..n) trfind_ starts */
-/* at a random node, nearnd_ at node 1 and addnod_ at node k-1, each then */
-/* treated as any start. The walk restarts from random nodes when rounding */
-/* makes it come back on itself. The generator's seeds start at 1, 2, 3   */
-/* when the library is loaded and are shared by every triangulation of the */
-/* process, so the walk taken may depend on the calls made before (its    */
-/* answer does only where p lies on an arc or a node, or sees the whole   */
-/* boundary).                                                             */
+/* Point location (trfind_, and addnod_ and nearnd_ through it) walks from  */
+/* a start node across the triangles towards p, crossing about one triangle */
+/* for every node it passes. Pass a start near p: for a sequence of nearby  */
+/* points, the previous answer (a vertex of the previous triangle, the      */
+/* previous nearest node), from which the walk takes a few steps. A start   */
+/* farther from p than 4 times its distance to its first neighbour is       */
+/* replaced by the node nearest to p of a fixed sample of about 4 n^(1/3)   */
+/* nodes, so that a query from a poor start costs about n^(1/3) distance    */
+/* tests and steps instead of sqrt(n) steps; the answer is the same.        */
+/* Without a start (start_node outside 1..n) trfind_ starts at a random     */
+/* node, nearnd_ at node 1 and addnod_ at node k-1, each then treated as    */
+/* any start. The walk restarts from random nodes when rounding makes it    */
+/* come back on itself. The generator's seeds start at 1, 2, 3 when the     */
+/* library is loaded and are shared by every triangulation of the process,  */
+/* so the walk taken may depend on the calls made before (its answer only   */
+/* where p lies on an arc or a node, or sees the whole boundary).           */
 /* ------------------------------------------------------------------------ */
 
 /* Links node k in as an interior node of the triangle (i1, i2, i3), given  */
@@ -1771,24 +1770,24 @@ PLIM_API int32_t jrand_(const int32_t *n, int32_t *ix, int32_t *iy, int32_t *iz)
 /* Returns x (rounded to double in memory).                                 */
 PLIM_API double store_(const double *x);
 
-/* Delaunay triangulation of nodes 1..n (one of them where four or more   */
-/* nodes lie on one circle), in expected time O(n log n) whatever the     */
-/* order of the nodes: after the first triangle (nodes 1, 2, 3) the nodes */
-/* are inserted in an order of the routine's own, spread over the set in */
-/* random rounds and local within each, from scratch it allocates. The    */
-/* triangulation does not depend on the order of the nodes where it is    */
-/* unique; which entries of the lists hold which arcs does. near_node,    */
-/* near_next (int32_t[n]) and near_dist (double[n]) are work arrays for   */
-/* the construction in the caller's order, taken only without memory for  */
-/* the scratch; their content on return is unspecified.                   */
-/* status 0 complete; -1 n < 3; -2 the first three nodes are              */
-/* collinear (or one of them has a non-finite coordinate), or a later node  */
-/* cannot be located (all nodes on one great circle, a non-finite           */
-/* coordinate); L > 0 a later node coincides with node L, and the arrays    */
-/* hold the triangulation of the nodes before it. With several such nodes */
-/* the first by position counts: the arrays hold the triangulation of     */
-/* nodes 1..k-1, k the first node that has a non-finite coordinate or     */
-/* coincides with an earlier one.                                         */
+/* Delaunay triangulation of nodes 1..n (one of them where four or more     */
+/* nodes lie on one circle), in expected time O(n log n) whatever the order */
+/* of the nodes: after the first triangle (nodes 1, 2, 3) the nodes are     */
+/* inserted in an order of the routine's own, spread over the set in random */
+/* rounds and local within each, with scratch it allocates. The             */
+/* triangulation does not depend on the order of the nodes where it is      */
+/* unique; which entries of the lists hold which arcs does. near_node,      */
+/* near_next (int32_t[n]) and near_dist (double[n]) are work arrays for a   */
+/* construction in the caller's order, used only where the routine's own    */
+/* order cannot be taken (no memory for its scratch, or coordinates it      */
+/* cannot place); their content on return is unspecified. status 0          */
+/* complete; -1 n < 3; -2 the first three nodes are collinear (or one of    */
+/* them has a non-finite coordinate), or a later node cannot be located     */
+/* (all nodes on one great circle, a non-finite coordinate); L > 0 a later  */
+/* node coincides with node L, and the arrays hold the triangulation of the */
+/* nodes before it. With several such nodes the first by position counts:   */
+/* the arrays hold the triangulation of nodes 1..k-1, k the first node that */
+/* has a non-finite coordinate or coincides with an earlier one.            */
 PLIM_API void trmesh_(const int32_t *n, const double *x, const double *y, const double *z,
                       int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free,
                       int32_t *near_node, int32_t *near_next, double *near_dist,
