@@ -645,7 +645,10 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
 /*     where a MALLOC_* bit is clear).                                      */
 /*  3. plimc_precompute_one_psi after every change of the nodes fills the  */
 /*     table that the flags name; the single precomputations fill only     */
-/*     their own table and do nothing on a plan with another one.          */
+/*     their own table and do nothing on a plan with another one. Until a  */
+/*     precomputation fills it, the table's first entry is NaN: the fast   */
+/*     transform then gives NaN in every sample, the fast adjoint in every */
+/*     coefficient, and plimc_check reports it.                            */
 /*  4. plimc_trafo / plimc_adjoint (also through trafo_fn / adjoint_fn) and*/
 /*     the direct sums any number of times, in any order. A transform      */
 /*     allocates nothing.                                                   */
@@ -683,14 +686,22 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
 /* not initialized.", "ths->x out of range [0.0,0.5)" (also for a NaN),    */
 /* and per dimension "Oversampling factor too small" (sigma_t <= 1),       */
 /* "Polynomial degree N is smaller than cut-off m" (N_t - 1 <= m) and      */
-/* "polynomial degree N has to be even". Where it reports one of the last */
-/* three, or m < 0, or the plan has no FFT plan or grid, the fast          */
-/* transforms compute the direct sums instead. Nodes outside [0, 0.5) are */
+/* "polynomial degree N has to be even", and last "Member psi not          */
+/* initialized." (a window table that no precomputation has filled: check  */
+/* after the precomputation). Where it reports one of the three size       */
+/* problems, or m < 0, or the plan has no FFT plan or grid, the fast       */
+/* transforms compute the direct sums instead. Nodes outside [0, 0.5) are  */
+
 /* mirrored like window points, so a few periods out they still give the  */
 /* sums' values (beyond 2^30 grid steps, and for a non-finite coordinate, */
 /* taken as 0, a meaningless one): no call reads or writes outside its     */
 /* arrays. The direct sums and the transforms do nothing where x, f_hat or */
-/* f is null.                                                              */
+/* f is null, and on a released record. An allocation hook that returns    */
+/* null (which a hook must not do) leaves a plan that every call takes     */
+/* safely and plimc_finalize releases whole: what set-up could not         */
+/* allocate stays null; without its table the plan drops the table bit     */
+/* (the window is evaluated), without phi_hut_inv PRE_PHI_HUT, and         */
+/* without grids or FFT plan it gives the direct sums.                     */
 /*                                                                          */
 /* Threads: the fast transforms and the precomputations run their loops    */
 /* over nodes, grid rows and coefficients in OpenMP parallel regions (small */
@@ -797,13 +808,25 @@ PLIM_API void plims_adjoint_direct(plims_plan *plan);
 /* every coordinate in [-0.5, 0.5) for the accuracy of the window. The fast */
 /* calls spread the coefficients with a Kaiser-Bessel window of cut-off m   */
 /* onto an equispaced frequency grid of aN1_t points per dimension (the     */
-/* frequency node v_kt at N1_t v_kt grid steps, positions taken modulo      */
+/* frequency node v_kt at its exact position N1_t v_kt grid steps, the      */
+/* rounding of the product carried into the window; positions taken modulo  */
 /* aN1_t), evaluate that grid at the nodes x_jt / sigma_t with an inner     */
 /* core plan and multiply every sample by a deconvolution factor of its     */
 /* node (the adjoint runs the transposed steps in the opposite order).      */
-/* With the defaults (N1_t = 1.5 N_t, m = 8) the relative error is about    */
-/* 1e-12; m = 6 gives about 1e-9, m = 4 about 1e-6; the linear table (step  */
-/* 1/1024 grid step) adds about 5e-7.                                       */
+/*                                                                          */
+/* Accuracy. With the defaults (N1_t = 1.5 N_t, m = 8) the relative error   */
+/* is about 1e-12; m = 6 gives about 1e-9, m = 4 about 1e-6; the linear     */
+/* table (step 1/1024 grid step) adds about 5e-7. The rounding of the       */
+/* products of the nodes with the bandwidths adds about 1e-16 N_t (1e-11 at */
+/* N = 2^16 in one dimension), as it does to the direct sums. The windows,  */
+/* tables, deconvolution factors and the inner plan take the cut-off in     */
+/* effect, m' = min(m, 8), min(m, 9) in two dimensions: beyond it a larger  */
+/* cut-off only loses accuracy (the truncation of the window is below the   */
+/* rounding of the grid values, which the deconvolutions lift at the band's */
+/* edge by the windows' dynamic range, growing with m), so every larger m   */
+/* gives the accuracy of m', up to any m (the window at m itself would      */
+/* overflow a double near m = 170). Below, W = 2m'+2; the grid sizes a_t    */
+/* and aN1_t keep the plan's m.                                             */
 /*                                                                          */
 /* Life of a plan:                                                          */
 /*  1. Without MALLOC_X, store your node array in x before set-up: the      */
@@ -811,46 +834,75 @@ PLIM_API void plims_adjoint_direct(plims_plan *plan);
 /*     MALLOC_F_HAT or MALLOC_F, set v, f_hat or f before the first call.   */
 /*  2. plimg_init_1d / plimg_init / plimg_init_guru: sizes (N1_t = ceil(1.5 */
 /*     N_t) raised to even in the simple forms, a_t = 1 + 2m/N1_t, aN1_t =  */
-/*     (int)(a_t N1_t) raised to even, sigma_t = N1_t / N_t, b_t =           */
+/*     (int)(a_t N1_t) raised to even, sigma_t = N1_t / N_t, b_t =          */
 /*     pi (2 - 1/sigma_t)), the arrays of the flags, and the inner core     */
 /*     plan: allocated with plim_malloc and owned by this plan, of          */
-/*     bandwidths aN1_t, FFT lengths ceil(aN1_t sigma_t) raised to even,    */
-/*     cut-off m, planner flags FFTW_ESTIMATE | FFTW_DESTROY_INPUT and the  */
-/*     core word (flags & 0x34) | 0x1681 (the core adds SORT_NODES). Its x  */
-/*     and f are this plan's x and f; its f_hat (inner_f_hat) is the        */
-/*     frequency grid. Only the first of PRE_FULL_PSI, PRE_PSI, PRE_LIN_PSI */
-/*     is kept in flags.                                                    */
+/*     bandwidths aN1_t, FFT lengths ceil(aN1_t sigma_t) raised to the next */
+/*     even length whose prime factors are at most 7 (where the FFT is      */
+/*     fast), cut-off m', planner flags FFTW_ESTIMATE | FFTW_DESTROY_INPUT  */
+/*     and the core word (flags & 0x34) | 0x1681 (the core adds             */
+/*     SORT_NODES). Its x and f are this plan's x and f; its f_hat          */
+/*     (inner_f_hat) is the frequency grid. Only the first of PRE_FULL_PSI, */
+/*     PRE_PSI, PRE_LIN_PSI is kept in flags. The table psi holds NaN (and  */
+/*     K = (m'+1) 1024 under PRE_LIN_PSI) until its precomputation.         */
 /*  3. Write x and v, then plimg_precompute_one_psi, again after every      */
-/*     change of the nodes: the table of the flags for the frequency nodes, */
-/*     the inner plan's table and node order at the scaled nodes, and       */
+/*     change of the nodes: the table of the flags for the frequency nodes  */
+/*     (with PRE_PSI and PRE_FULL_PSI also their order on the grid), the    */
+/*     inner plan's table and node order at the scaled nodes, and           */
 /*     phi_hut_inv (PRE_PHI_HUT; null until the first precomputation, which */
 /*     allocates it, later ones refill it; a fast call before it computes   */
-/*     the factors itself).                                                 */
+/*     the factors itself). A fast call whose table of the frequency nodes  */
+/*     was never filled writes NaN to its whole output (the adjoint then    */
+/*     leaves f as it was) instead of numbers that look like results.       */
 /*  4. plimg_trafo / plimg_adjoint (also through trafo_fn / adjoint_fn) any */
-/*     number of times. Each hands f to the inner plan anew. A call         */
-/*     allocates nothing on the heap, except scratch for d > 16 or a box of */
-/*     more than 512 words, and the inner plan's node sort when no table    */
-/*     bit is set (the inner plan then sorts at every call).                */
+/*     number of times. Each hands f to the inner plan anew. The frequency  */
+/*     nodes go through the core's node kernels in parallel (d = 1 .. 3,    */
+/*     m' = 2 .. 8; other sizes through its general window traversal), and  */
+/*     one plan gives the same bits for any thread count (but for the inner */
+/*     plan's adjoint in four or more dimensions). With PRE_PSI or          */
+/*     PRE_FULL_PSI a call allocates nothing on the heap beyond scratch for */
+/*     d > 16 or a box of more than 512 words; with PRE_LIN_PSI or no table */
+/*     it sorts the frequency nodes (32 bytes per node while it runs) and   */
+/*     makes their window values in batches of 256 nodes per thread, and    */
+/*     the inner plan sorts its nodes at every call.                        */
 /*  5. plimg_finalize once: frees the inner plan and every array the plan   */
 /*     owns, and leaves those fields null.                                  */
+/*                                                                          */
+/* Memory in bytes, with K = coefficient_count, M = node_count, G = prod_t  */
+/* aN1_t and n_t the inner FFT lengths: the frequency grid 16 G, the inner  */
+/* FFT arrays 32 prod_t n_t, the inner factors 8 sum_t aN1_t, the inner     */
+/* node order 16 M; MALLOC_X 8 d M, MALLOC_V 8 d K, MALLOC_F 16 M,          */
+/* MALLOC_F_HAT 16 K; PRE_PHI_HUT 8 M (from the first precomputation). Each */
+/* table bit costs this plan's table for the frequency nodes plus the inner */
+/* plan's for the space nodes:                                              */
+/*   PRE_PSI       8 d W K + 16 K (the order)  +  8 d W M                   */
+/*   PRE_FULL_PSI  12 W^d K + 20 K             +  16 W^d M + 8 M            */
+/*   PRE_LIN_PSI   8 d ((m'+1) 1024 + 1)       +  8 d (plim_m2K(m') + 1):   */
+/*                 the inner table has the core's default length, 10 2^24   */
+/*                 samples per dimension at m' = 8: 1.34 GB per dimension   */
+/*                 (1.34, 2.7, 4.0 GB for d = 1, 2, 3), 25 MB at m' = 6,    */
+/*                 0.8 MB at m' = 4                                         */
+/*   no table      nothing.                                                 */
+/* In two dimensions with bandwidths 256 x 256, K = M = 2^18 and m = 8 the  */
+/* default plan holds about 190 MB, 155 MB of it for PRE_PSI.               */
 /*                                                                          */
 /* Arrays the calls change:                                                 */
 /*  - plimg_adjoint leaves every f_j multiplied by the deconvolution factor */
 /*    of its node: two adjoints of one unchanged f give different f_hat.    */
 /*  - The fast calls, plimg_precompute_psi and plimg_precompute_full_psi    */
-/*    divide x by sigma_t in place and multiply it back before they return */
-/*    (a coordinate may then differ in its last bit): nobody else may read */
+/*    divide x by sigma_t in place and multiply it back before they return  */
+/*    (a coordinate may then differ in its last bit): nobody else may read  */
 /*    or write x during these calls.                                        */
-/* Nothing is checked and there is no check function. Sizes that leave the */
-/* window no room on the frequency grid (d < 1, m < 0, some aN1_t < 2m+2)   */
-/* or a zero or non-finite sigma_t make the fast calls compute the direct   */
-/* sums (and the precomputations leave the inner plan alone); the inner     */
-/* plan falls back to its direct sums by its own test. With PRE_LIN_PSI     */
-/* the inner plan's table has the core's default length (10 2^24 samples   */
-/* per dimension at m = 8, 96 Ki at m = 4). PRE_FULL_PSI is not used (the   */
-/* window is evaluated instead) for a frequency grid of more than 2^31 - 1  */
-/* points, too many for its 32-bit indices. The direct sums are serial,     */
-/* one complex exponential per pair. One plan serves one call at a time.    */
+/* Nothing is checked and there is no check function. Sizes that leave the  */
+/* window no room on the frequency grid (d < 1, m < 0, some aN1_t < W), an  */
+/* inner oversampling sigma_t = N1_t / N_t not above 1 (N1_t <= N_t) or a   */
+/* zero or non-finite sigma_t make the fast calls compute the direct sums   */
+/* (and the precomputations leave the inner plan alone); the inner plan     */
+/* falls back to its direct sums by its own test. PRE_FULL_PSI is not used  */
+/* (the window is evaluated instead) for a frequency grid of more than      */
+/* 2^31 - 1 points, whose indices the 32-bit table cannot hold. The direct  */
+/* sums are serial, one complex exponential per pair. One plan serves one   */
+/* call at a time.                                                          */
 /* ------------------------------------------------------------------------ */
 
 /* Bit of the both-domains flag word beside the core bits PRE_PHI_HUT,      */
@@ -877,9 +929,9 @@ typedef struct plimg_plan {
   int32_t *N;                /* bandwidths [d] */
   int32_t *N1;               /* frequency-side scale [d] */
   int32_t *aN1;              /* frequency grid size per dimension, even [d] */
-  int32_t m;                 /* window cut-off: 2m+2 grid points per dimension */
+  int32_t m;                 /* window cut-off (in effect m' = min(m, 8 or 9)) */
   double *b;                 /* window shapes pi (2 - 1/sigma_t) [d] */
-  int32_t K;                 /* intervals of the linear table, (m+1) 1024 */
+  int32_t K;                 /* intervals of the linear table, (m'+1) 1024 */
   int32_t aN1_total;         /* grid points, prod aN1_t (INT32_MAX if larger) */
   plim_plan *inner_plan;     /* the core plan that evaluates the grid */
   uint32_t flags;            /* both-domains flag word */
@@ -969,7 +1021,13 @@ PLIM_API void plimg_adjoint_direct(plimg_plan *plan);
  *     window is then evaluated in each call (PRE_LIN_PSI is allowed: that
  *     table depends only on m and sigma; precompute it once; SORT_NODES
  *     and OMP_BLOCKWISE_ADJOINT are allowed too, the nodes being sorted
- *     afresh in every call). Its grid
+ *     afresh in every call). A PRE_LIN_PSI table takes 8 (K+1) bytes per
+ *     dimension of each core plan that has one: with the core's default K
+ *     at m = 8 (plim_m2K, 1.7e8) 1.34e9 bytes, so that act_plan,
+ *     centre_plan and the four line plans of m = 8 hold some 11 GB for
+ *     d = 2 whatever J (24 GB with the plane plans of d = 3);
+ *     plim_init_lin with K = (m+2) 4096 takes 3.3e5 bytes per dimension
+ *     (about 2e-7 more error). Its grid
  *     arrays hold the largest block grid: sigma^2 2^J points (d = 2),
  *     sigma^3 2^(J+g) (d = 3). Its sigma is n_t / N_t = sigma.
  *   fwd_fft_plans, bwd_fft_plans: the forward (sign -1, g_hat_buf to g_buf)
@@ -1011,7 +1069,10 @@ PLIM_API void plimg_adjoint_direct(plimg_plan *plan);
  * freed or destroyed null. The functions allocate nothing (the core's
  * node sort aside) and are serial apart from the core calls; one plan
  * serves one call at a time. A level J outside 0..30 makes the fast
- * forms compute the direct sums.
+ * forms compute the direct sums, and so does a record without centre_plan,
+ * FFT plans or node copies (a host's line or plane plans missing, their
+ * blocks); on a released record (f_hat and f null) every call returns
+ * without work.
  */
 
 /* Flag word of plimh_plan. */
@@ -1090,11 +1151,15 @@ PLIM_API void plimh_finalize(plimh_plan *plan);
 /* odd); each is one 2-d core transform of f_hat_k exp(-+2 pi i l w_k),     */
 /* combined with the weights PHI3(t_j - l/N3). Accurate for |t_j| <= 1/2 -  */
 /* m/N3 and |w_k| <= 1/(2 sigma3).                                          */
-/* 3d operators: the time direction is the third dimension (bandwidth N3)  */
+/* 3d operators: the time direction is the third dimension (bandwidth N3)   */
 /* of one 3-d core transform; f_hat_k is spread along it with PHI3(w_k -    */
-/* l/N3), l = -N3/2 .. N3/2 - 1, and every sample divided by PHI_HUT3 of    */
-/* its time, the third coordinate of its node. Accurate for |w_k| <= 1/2 -  */
-/* m/N3 and |t_j| <= 1/(2 sigma3).                                          */
+/* l/N3) over the core's frequencies of that dimension, l = -(N3/2) .. N3 - */
+/* N3/2 - 1 (N3/2 rounded toward zero: -N3/2 .. N3/2 - 1 for even N3, and   */
+/* for odd N3 up to (N3-1)/2), and every sample divided by PHI_HUT3 of its  */
+/* time, the third coordinate of its node. Accurate for |w_k| <= 1/2 - m/N3 */
+/* and |t_j| <= 1/(2 sigma3). (An odd N3 makes the core's third bandwidth   */
+/* odd: the core then computes its direct sums.) Both windows follow the    */
+/* core's rule for large m.                                                 */
 /*                                                                          */
 /* Life of a plan:                                                          */
 /*  1. mri_inh_2d1d_init_guru / mri_inh_3d_init_guru(plan, N = {N_0, N_1,   */
@@ -1131,10 +1196,15 @@ PLIM_API void plimh_finalize(plimh_plan *plan);
 /*    the header's f, and so does mri_inh_3d_finalize before the core plan */
 /*    frees f under MALLOC_F (so an array a solver lent for one call is     */
 /*    never freed in its place).                                            */
-/* Nothing is checked. The core plan's fast path and its fallback to the   */
-/* direct sums are the core's. For odd N3 the 3d transform clears the grid */
-/* plane that its l range does not reach. One plan serves one call at a    */
-/* time.                                                                    */
+/* Nothing is checked. The core plan's fast path and its fallback to the    */
+/* direct sums are the core's; a core plan whose window table was never     */
+/* filled makes every sample (transform) or pixel (adjoint) NaN. A plan     */
+/* that lacks an array it needs (set-up met an allocation hook that         */
+/* returned null, or the record was released) takes every call without      */
+/* work and the finalize function releases what it holds; a 2d1d call       */
+/* that cannot allocate its working arrays sets its output to NaN and       */
+/* replaces nothing. The time window is formed on the stack (no block of    */
+/* its own). One plan serves one call at a time.                            */
 /* ------------------------------------------------------------------------ */
 
 typedef struct mri_inh_2d1d_plan {
