@@ -1769,7 +1769,12 @@ PLIM_API int posN(int n, int m, int B);
 /*    nodes are numbered 1..n and node k is (x[k], y[k], z[k]), a unit      */
 /*    vector (none of the routines normalises);                             */
 /*  - failures are reported through a status argument (or a result of 0);  */
-/*    nothing is printed and nothing is allocated;                          */
+/*    nothing is printed. Only trmesh_ allocates (scratch of about 40      */
+/*    bytes a node, freed before it returns; without that memory it takes */
+/*    a path that allocates nothing), and nearnd_ a few bytes a candidate */
+/*    past its first 32 (a point that sees many boundary nodes);           */
+/*  - array sizes given here are exact minimums and are not checked: a    */
+/*    shorter array is overrun;                                            */
 /*  - the routines keep working state in static storage (the seeds of the  */
 /*    point location's generator): no two calls may run at the same time,  */
 /*    on the same or on different triangulations. They call nothing else   */
@@ -1800,11 +1805,22 @@ PLIM_API int posN(int n, int m, int B);
 /* change it. Every routine assumes a valid structure; the statuses below   */
 /* are the only checks made.                                                */
 /*                                                                          */
-/* Point location (trfind_) starts at a random node when start_node is not  */
-/* in 1..n, and restarts from random nodes when rounding makes its walk     */
+/* Point location (trfind_, and addnod_ and nearnd_ through it) walks from  */
+/* a start node across the triangles towards p, crossing about one triangle */
+/* for every node it passes. Pass a start near p: for a sequence of nearby  */
+/* points, the previous answer (a vertex of the previous triangle, the      */
+/* previous nearest node), from which the walk takes a few steps. A start   */
+/* farther from p than 4 times its distance to its first neighbour is       */
+/* replaced by the node nearest to p of a fixed sample of about 4 n^(1/3)   */
+/* nodes, so that a query from a poor start costs about n^(1/3) distance    */
+/* tests and steps instead of sqrt(n) steps; the answer is the same.        */
+/* Without a start (start_node outside 1..n) trfind_ starts at a random     */
+/* node, nearnd_ at node 1 and addnod_ at node k-1, each then treated as    */
+/* any start. The walk restarts from random nodes when rounding makes it    */
 /* come back on itself. The generator's seeds start at 1, 2, 3 when the     */
-/* library is loaded and are shared by every triangulation of the process, */
-/* so a result may depend on the calls made before.                         */
+/* library is loaded and are shared by every triangulation of the process,  */
+/* so the walk taken may depend on the calls made before (its answer only   */
+/* where p lies on an arc or a node, or sees the whole boundary).           */
 /* ------------------------------------------------------------------------ */
 
 /* Links node k in as an interior node of the triangle (i1, i2, i3), given  */
@@ -1859,25 +1875,39 @@ PLIM_API int32_t jrand_(const int32_t *n, int32_t *ix, int32_t *iy, int32_t *iz)
 /* Returns x (rounded to double in memory).                                 */
 PLIM_API double store_(const double *x);
 
-/* Delaunay triangulation of nodes 1..n; near_node, near_next (int32_t[n])  */
-/* and near_dist (double[n]) are work arrays, their content on return       */
-/* unspecified. status 0 complete; -1 n < 3; -2 the first three nodes are   */
-/* collinear (or one of them has a non-finite coordinate), or a later node  */
-/* cannot be located (all nodes on one great circle, a non-finite           */
-/* coordinate); L > 0 a later node coincides with node L, and the arrays    */
-/* hold the triangulation of the nodes before it.                           */
+/* Delaunay triangulation of nodes 1..n (one of them where four or more     */
+/* nodes lie on one circle), in expected time O(n log n) whatever the order */
+/* of the nodes: after the first triangle (nodes 1, 2, 3) the nodes are     */
+/* inserted in an order of the routine's own, spread over the set in random */
+/* rounds and local within each, with scratch it allocates. The             */
+/* triangulation does not depend on the order of the nodes where it is      */
+/* unique; which entries of the lists hold which arcs does. near_node,      */
+/* near_next (int32_t[n]) and near_dist (double[n]) are work arrays for a   */
+/* construction in the caller's order, used only where the routine's own    */
+/* order cannot be taken (no memory for its scratch, or coordinates it      */
+/* cannot place); their content on return is unspecified. status 0          */
+/* complete; -1 n < 3; -2 the first three nodes are collinear (or one of    */
+/* them has a non-finite coordinate), or a later node cannot be located     */
+/* (all nodes on one great circle, a non-finite coordinate); L > 0 a later  */
+/* node coincides with node L, and the arrays hold the triangulation of the */
+/* nodes before it. With several such nodes the first by position counts:   */
+/* the arrays hold the triangulation of nodes 1..k-1, k the first node that */
+/* has a non-finite coordinate or coincides with an earlier one.            */
 PLIM_API void trmesh_(const int32_t *n, const double *x, const double *y, const double *z,
                       int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free,
                       int32_t *near_node, int32_t *near_next, double *near_dist,
                       int32_t *status);
 /* Adds node k to the triangulation of nodes 1..k-1, locating it from      */
-/* start_node (node k-1 when start_node < 1). status 0 success; -1 k < 4;   */
+/* start_node (node k-1 when start_node < 1; see the point location       */
+/* above: pass a node near node k). status 0 success; -1 k < 4;           */
 /* -2 node k cannot be located (see trfind_); L node k coincides with node  */
 /* L and is not added.                                                      */
 PLIM_API void addnod_(const int32_t *start_node, const int32_t *k, const double *x,
                       const double *y, const double *z, int32_t *nbr, int32_t *nbr_next,
                       int32_t *nbr_last, int32_t *nbr_free, int32_t *status);
-/* Locates p (3 doubles) in the triangulation of nodes 1..n. In a triangle: */
+/* Locates p (3 doubles) in the triangulation of nodes 1..n, walking from */
+/* start_node (a random node when outside 1..n; see the point location    */
+/* above). In a triangle:                                                 */
 /* i1, i2, i3 its vertices counterclockwise, b1, b2, b3 >= 0 the            */
 /* unnormalised barycentric coordinates of p's central projection onto its */
 /* plane. Outside the convex hull: i1, i2 the rightmost and leftmost        */
@@ -1939,10 +1969,11 @@ PLIM_API void edge_(const int32_t *in1, const int32_t *in2, const double *x, con
 
 /* ---- Queries ----------------------------------------------------------- */
 
-/* The node nearest to p (3 doubles), located from start_node (node 1 when */
-/* outside 1..n); arc = its arc length from p. 0 (arc unchanged) when      */
-/* n < 3 or p cannot be located. Outside the convex hull the search starts */
-/* from at most 24 visible boundary nodes.                                 */
+/* The node nearest to p (3 doubles), inside the hull of the nodes or out */
+/* of it, located from start_node (node 1 when outside 1..n; see the      */
+/* point location above: for nearby queries pass the previous answer);    */
+/* arc = its arc length from p. 0 (arc unchanged) when n < 3 or p cannot  */
+/* be located.                                                            */
 PLIM_API int32_t nearnd_(const double *p, const int32_t *start_node, const int32_t *n,
                          const double *x, const double *y, const double *z, const int32_t *nbr,
                          const int32_t *nbr_next, const int32_t *nbr_last, double *arc);
@@ -1959,12 +1990,14 @@ PLIM_API void getnp_(const double *x, const double *y, const double *z, const in
 PLIM_API void bnodes_(const int32_t *n, const int32_t *nbr, const int32_t *nbr_next,
                       const int32_t *nbr_last, int32_t *nodes, int32_t *nb, int32_t *na,
                       int32_t *nt);
-/* The triangle list, nrow (6 or 9) ints per triangle in ltri[nrow nt]:    */
-/* the vertices counterclockwise, smallest first; the triangles across the */
-/* sides opposite them (0 at the boundary); with nrow = 9 the numbers of   */
-/* those arcs. Triangles are numbered by smallest vertex, then by that     */
-/* vertex's list. status 1 n < 3 or nrow not 6 or 9; 2 invalid structure   */
-/* (nt = 0 in both).                                                       */
+/* The triangle list, nrow (6 or 9) ints per triangle in ltri[nrow nt]    */
+/* (nt <= 2n - 4): triangle t (from 1) holds ltri[nrow (t-1)] to          */
+/* ltri[nrow t - 1] in C, row i (from 1) at ltri[nrow (t-1) + i - 1].     */
+/* Rows 1-3: the vertices counterclockwise, smallest first; rows 4-6: the */
+/* triangles across the sides opposite them (0 at the boundary); rows 7-9 */
+/* (nrow = 9): the numbers of those arcs. Triangles are numbered by       */
+/* smallest vertex, then by that vertex's list. status 1 n < 3 or nrow    */
+/* not 6 or 9; 2 invalid structure (nt = 0 in both).                      */
 PLIM_API void trlist_(const int32_t *n, const int32_t *nbr, const int32_t *nbr_next,
                       const int32_t *nbr_last, const int32_t *nrow, int32_t *nt, int32_t *ltri,
                       int32_t *status);
