@@ -25,9 +25,9 @@ namespace plim::fast {
 
 // The strategies without a node-dependent table sort the current nodes
 // afresh at every call; the others use the order their precomputation left.
-inline void sort_if_needed(plim_plan &p, std::uint32_t strategy) {
-  const bool fresh = strategy == FG_PSI || strategy == PRE_LIN_PSI || strategy == 0;
-  if (fresh && (p.flags & SORT_NODES) && p.node_indices) core::sort_nodes(p);
+inline void sort_if_needed(plim_plan &p) {
+  if (core::sorts_in_calls(p.flags) && (p.flags & SORT_NODES) && p.node_indices)
+    core::sort_nodes(p);
 }
 
 // fn(source) with the window source of the plan's strategy.
@@ -56,7 +56,7 @@ void convolve(plim_plan &p) {
   const std::uint32_t strategy = core::window_strategy(p.flags);
   // The full table is read in node order: no order of the call's own.
   if (strategy == PRE_FULL_PSI) return gather_full_table(p, CallOrder(p, false));
-  sort_if_needed(p, strategy);
+  sort_if_needed(p);
   const CallOrder order(p, gather_needs_order(p));
   NodeJob job;
   if (fast_job<D>(p, strategy, order, job)) return gather_nodes<D>(p, job);
@@ -69,7 +69,7 @@ void convolve(plim_plan &p) {
 template <int D>
 void spread(plim_plan &p) {
   const std::uint32_t strategy = core::window_strategy(p.flags);
-  sort_if_needed(p, strategy);
+  sort_if_needed(p);
   const bool team = spread_needs_order(p);
   const CallOrder order(p, team);
   // On one thread, or without an order (no memory for one), in one sweep.

@@ -131,7 +131,7 @@ template <int D>
 PLIM_KERNEL_INLINE void window_of(const NodeJob &job, int64_t pos, int64_t j, int W,
                                   Window<D> &win) {
   const int64_t *n = job.n;
-  const double *x = job.x + j * D;
+  const double *x = job.sorted_x ? job.sorted_x + pos * D : job.x + j * D;
   if (job.starts_from_keys) {
     // The key is the row-major grid index of the first window point.
     int64_t key = job.order[pos].key;
@@ -205,7 +205,9 @@ PLIM_KERNEL_INLINE void prefetch_node(const NodeJob &job, int64_t pos, int W) {
     for (int64_t o = 0; o < bytes; o += 64) __builtin_prefetch(a + o);
     __builtin_prefetch(a + bytes - 1);
   }
-  if (!job.starts_from_keys || job.kind != kWindowTable) __builtin_prefetch(job.x + j * D);
+  // (Coordinates in position order arrive by the hardware's prefetch.)
+  if (!job.sorted_x && (!job.starts_from_keys || job.kind != kWindowTable))
+    __builtin_prefetch(job.x + j * D);
   if (Write)
     prefetch_write(job.f + 2 * j);
   else

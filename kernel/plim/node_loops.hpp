@@ -45,6 +45,9 @@ bool node_job(const plim_plan &p, std::uint32_t strategy, const CallOrder &order
   // The plan's sorted nodes carry the first point of their window in their
   // keys (the tables' sort, or the call's own under SORT_NODES).
   job.starts_from_keys = order.keys_are_starts();
+  // The plan's order carries the nodes' coordinates in its positions: read
+  // in turn, not at random.
+  if (job.starts_from_keys) job.sorted_x = core::sorted_coordinates(p);
   const auto by_poly = [&] {
     for (int t = 0; t < D; ++t) job.poly[t] = &window_poly(p.m, p.b[t]);
     job.kind = kWindowPoly;
