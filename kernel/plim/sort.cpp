@@ -133,9 +133,13 @@ void copy_nodes(plim_plan &p) {
   double *sorted = sorted_copy(p), *own = node_copy(p);
 #pragma omp parallel num_threads(team_for(M, kSetupNodesPerThread))
   {
+    // (The nodes lie at random: fetched a little ahead.)
+    constexpr std::int64_t kAhead = 16;
 #pragma omp for schedule(static) nowait
-    for (std::int64_t i = 0; i < M; ++i)
+    for (std::int64_t i = 0; i < M; ++i) {
+      if (i + kAhead < M) __builtin_prefetch(x + ni[i + kAhead].node * d);
       for (std::int64_t t = 0; t < d; ++t) sorted[i * d + t] = x[ni[i].node * d + t];
+    }
     if (own) {
 #pragma omp for schedule(static)
       for (std::int64_t i = 0; i < M * d; ++i) own[i] = x[i];
