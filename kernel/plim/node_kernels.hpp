@@ -292,16 +292,27 @@ inline void positions(int64_t start, int64_t n, int64_t *out) {
 // The gather of G nodes whose windows share their outer rows (the same
 // first grid points in every dimension but the last, as consecutive nodes
 // in grid order mostly do): each row is read from the cache hierarchy once
-// for all G nodes, and each node's sum is formed exactly as alone. A node
-// sums its rows point by point, each row scaled by the product of its outer
-// values (a scalar: w_0[i0] in two dimensions, w_0[i0] w_1[i1] in three), in
-// kRegs registers of (re, im) pairs; the last dimension's values weigh the
-// points once, at the end. So a row costs its own loads, one broadcast and
-// kRegs multiply-adds: the bound is the first-level cache's load width, and
-// nothing else is read per row.
+// for all G nodes, and each node's sum is formed exactly as alone. Where
+// the registers hold kRegs sums per node (GatherForm<W>::kPointwise), a
+// node sums its rows point by point, each row scaled by the product of its
+// outer values (a scalar: w_0[i0] in two dimensions, w_0[i0] w_1[i1] in
+// three), and the last dimension's values weigh the points once, at the
+// end: a row costs its own loads, one broadcast and kRegs multiply-adds.
+// Otherwise (wide rows on sets of few registers) each row is summed with
+// the last dimension's values, read from the cache at each row, into one
+// register, which the outer product scales into the node's sum.
+template <int W>
+struct GatherForm {
+  static constexpr int kRegs = LastDim<W>::kRegs;
+  static constexpr bool kPointwise = kRegs <= Isa::kVectorRegs / 2;
+  static constexpr int kFit = Isa::kVectorRegs / 2 / kRegs;
+  static constexpr int kMaxGroup = !kPointwise ? 4 : kFit < 1 ? 1 : kFit > 4 ? 4 : kFit;
+};
+
 template <int D, int W, int G>
 PLIM_KERNEL_INLINE void gather_group(const NodeJob &job, const Window<D> *win, const int64_t *j) {
   constexpr int kRegs = LastDim<W>::kRegs;
+  constexpr bool kPointwise = GatherForm<W>::kPointwise;
   const double *g = job.g;
   const int64_t *n = job.n;
   const int64_t nl = n[D - 1];
@@ -314,28 +325,42 @@ PLIM_KERNEL_INLINE void gather_group(const NodeJob &job, const Window<D> *win, c
     start[b] = win[b].start[D - 1];
     cut[b] = nl - start[b] >= W ? 2 * W : static_cast<int>(2 * (nl - start[b]));
   }
-  V part[G][kRegs];
+  // Pointwise: the sums part[b][k]; else the sums in part[b][0] and the
+  // doubled values of the last dimension in wd.
+  V part[G][kPointwise ? kRegs : 1];
+  alignas(64) double wd[kPointwise ? 1 : G][kPointwise ? 1 : kRegs * L];
 #pragma GCC unroll 4
-  for (int b = 0; b < G; ++b)
+  for (int b = 0; b < G; ++b) {
 #pragma GCC unroll 8
-    for (int k = 0; k < kRegs; ++k) part[b][k] = Isa::zero();
-  // Adds row base of node b, scaled by s, into its sums. A row that wraps
-  // round the end reads the lanes on either side of the end from the two
-  // ends of the grid row.
+    for (int k = 0; k < (kPointwise ? kRegs : 1); ++k) part[b][k] = Isa::zero();
+    if constexpr (!kPointwise) {
+      const LastDim<W> last(win[b].values[D - 1]);
+      for (int k = 0; k < kRegs; ++k) Isa::store(wd[b] + k * L, last.wd[k]);
+    }
+  }
+  // Part k of the row of node b at row offset base. A row that wraps round
+  // the end reads the lanes on either side of the end from the two ends of
+  // the grid row.
+  auto row_part = [&](const double *r, int b, int k) PLIM_KERNEL_LAMBDA {
+    if (cut[b] == 2 * W) return load_row_part<W>(r, k);
+    const int c = cut[b] - k * L, e = 2 * W - k * L;
+    return c >= e   ? load_row_part<W>(r, k)
+           : c <= 0 ? Isa::load_lanes(r, k * L - 2 * nl, 0, e)
+                    : Isa::add(Isa::load_lanes(r, k * L, 0, c),
+                               Isa::load_lanes(r, k * L - 2 * nl, c, e));
+  };
+  // Adds row base of node b, scaled by s, into its sums.
   auto add_row = [&](int64_t base, int b, V s) PLIM_KERNEL_LAMBDA {
     const double *r = g + 2 * (base + start[b]);
-    if (cut[b] == 2 * W) {
+    if constexpr (kPointwise) {
 #pragma GCC unroll 8
-      for (int k = 0; k < kRegs; ++k) part[b][k] = Isa::fma(load_row_part<W>(r, k), s, part[b][k]);
-      return;
-    }
-    for (int k = 0; k < kRegs; ++k) {
-      const int c = cut[b] - k * L, e = 2 * W - k * L;
-      const V v = c >= e   ? load_row_part<W>(r, k)
-                  : c <= 0 ? Isa::load_lanes(r, k * L - 2 * nl, 0, e)
-                           : Isa::add(Isa::load_lanes(r, k * L, 0, c),
-                                      Isa::load_lanes(r, k * L - 2 * nl, c, e));
-      part[b][k] = Isa::fma(v, s, part[b][k]);
+      for (int k = 0; k < kRegs; ++k) part[b][k] = Isa::fma(row_part(r, b, k), s, part[b][k]);
+    } else {
+      V sum = Isa::mul(row_part(r, b, 0), Isa::load(wd[b]));
+#pragma GCC unroll 8
+      for (int k = 1; k < kRegs; ++k)
+        sum = Isa::fma(row_part(r, b, k), Isa::load(wd[b] + k * L), sum);
+      part[b][0] = Isa::fma(sum, s, part[b][0]);
     }
   };
   if constexpr (D == 1) {
@@ -367,10 +392,13 @@ PLIM_KERNEL_INLINE void gather_group(const NodeJob &job, const Window<D> *win, c
   }
 #pragma GCC unroll 4
   for (int b = 0; b < G; ++b) {
-    const LastDim<W> last(win[b].values[D - 1]);
-    V acc = Isa::mul(part[b][0], last.wd[0]);
+    V acc = part[b][0];
+    if constexpr (kPointwise) {
+      const LastDim<W> last(win[b].values[D - 1]);
+      acc = Isa::mul(part[b][0], last.wd[0]);
 #pragma GCC unroll 8
-    for (int k = 1; k < kRegs; ++k) acc = Isa::fma(part[b][k], last.wd[k], acc);
+      for (int k = 1; k < kRegs; ++k) acc = Isa::fma(part[b][k], last.wd[k], acc);
+    }
     Isa::sum_pairs(acc, job.f + 2 * j[b], job.f + 2 * j[b] + 1);
   }
 }
@@ -399,7 +427,8 @@ PLIM_KERNEL_INLINE void for_batches(const NodeJob &job, int64_t p0, int64_t p1, 
 }
 
 // Up to four nodes at a time with the same outer rows (one at a time in one
-// dimension, where a node has a single row).
+// dimension, where a node has a single row; in the gather as many as the
+// registers hold, GatherForm).
 constexpr int kMaxGroup = 4;
 
 template <int D, int W>
@@ -410,7 +439,7 @@ void gather_range(const NodeJob &job, int64_t p0, int64_t p1) {
         for (int64_t b = 0; b < count;) {
           int64_t e = b + 1;
           if constexpr (D > 1)
-            while (e < count && e - b < kMaxGroup && same_rows(win[b], win[e])) ++e;
+            while (e < count && e - b < GatherForm<W>::kMaxGroup && same_rows(win[b], win[e])) ++e;
           switch (e - b) {
             case 4:
               gather_group<D, W, 4>(job, win + b, node + b);

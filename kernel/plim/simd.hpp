@@ -34,6 +34,7 @@ inline double *lane_zero(double *base, std::int64_t offset) {
 struct Isa {
   using V = __m512d;
   static constexpr int L = 8;
+  static constexpr int kVectorRegs = 32;
   static inline __mmask8 lanes(int count) {
     return static_cast<__mmask8>(count >= 8 ? 0xff : (1u << count) - 1u);
   }
@@ -111,6 +112,7 @@ struct Isa {
 struct Isa {
   using V = __m256d;
   static constexpr int L = 4;
+  static constexpr int kVectorRegs = 16;
   static inline __m256i lanes(int count) {
     const __m256i index = _mm256_set_epi64x(3, 2, 1, 0);
     return _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), index);
@@ -165,6 +167,7 @@ struct Isa {
 struct Isa {
   using V = __m128d;
   static constexpr int L = 2;
+  static constexpr int kVectorRegs = 16;
   static inline V zero() { return _mm_setzero_pd(); }
   static inline V set1(double a) { return _mm_set1_pd(a); }
   static inline V load(const double *p) { return _mm_loadu_pd(p); }
