@@ -556,10 +556,11 @@ inline void spread_node(const NodeJob &job, const Window<D> &win, int64_t j, int
 // multiply-adds as node after node: the sums are the same (a zero product
 // leaves a point as it was but for the sign of a zero; a sample that is
 // not finite, which makes every coefficient NaN anyway, also reaches the
-// rest of the span).
+// rest of the span). The span is a register longer than a row, two where
+// the set has registers for them (nodes up to twice as far apart join).
 template <int W>
 struct GroupSpan {
-  static constexpr int kRegs = LastDim<W>::kRegs + 1;
+  static constexpr int kRegs = LastDim<W>::kRegs + (Isa::kVectorRegs >= 32 ? 2 : 1);
   static constexpr int kPoints = kRegs * L / 2;
   static constexpr int kShift = kPoints - W;
 };
