@@ -54,8 +54,9 @@ constexpr bool sorts_in_calls(std::uint32_t flags) {
 // The node loops read the first in position order instead of the
 // coordinates in node order (one random read less per node); a call that
 // would sort again compares the nodes with the second, in turn, instead of
-// forming their keys at random. (The record holds only the pointer: its
-// array may be longer.)
+// forming their keys at random. The copies' room, node_count pairs or
+// more, is the sort's scratch before the copies are made again. (The
+// record holds only the pointer: its array may be longer.)
 std::int64_t node_order_pairs(std::int64_t node_count, std::int64_t d, bool with_node_copy);
 // Set-up's state of that storage: the identity order, no copy yet.
 void init_node_order(plim_plan &p, bool with_node_copy);

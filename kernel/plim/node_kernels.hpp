@@ -431,6 +431,16 @@ PLIM_KERNEL_INLINE void for_batches(const NodeJob &job, int64_t p0, int64_t p1, 
 // registers hold, GatherForm).
 constexpr int kMaxGroup = 4;
 
+// The gather of a run of count nodes that share their outer rows, count
+// at most G: one instance per group size.
+template <int D, int W, int G = GatherForm<W>::kMaxGroup>
+PLIM_KERNEL_INLINE void gather_run(const NodeJob &job, const Window<D> *win, const int64_t *node,
+                                   int count) {
+  if constexpr (G > 1)
+    if (count < G) return gather_run<D, W, G - 1>(job, win, node, count);
+  gather_group<D, W, G>(job, win, node);
+}
+
 template <int D, int W>
 void gather_range(const NodeJob &job, int64_t p0, int64_t p1) {
   for_batches<D, true>(
@@ -440,19 +450,7 @@ void gather_range(const NodeJob &job, int64_t p0, int64_t p1) {
           int64_t e = b + 1;
           if constexpr (D > 1)
             while (e < count && e - b < GatherForm<W>::kMaxGroup && same_rows(win[b], win[e])) ++e;
-          switch (e - b) {
-            case 4:
-              gather_group<D, W, 4>(job, win + b, node + b);
-              break;
-            case 3:
-              gather_group<D, W, 3>(job, win + b, node + b);
-              break;
-            case 2:
-              gather_group<D, W, 2>(job, win + b, node + b);
-              break;
-            default:
-              gather_group<D, W, 1>(job, win + b, node + b);
-          }
+          gather_run<D, W>(job, win + b, node + b, static_cast<int>(e - b));
           b = e;
         }
       });

@@ -154,7 +154,9 @@ std::int64_t node_order_pairs(std::int64_t node_count, std::int64_t d, bool with
   const std::int64_t M = non_negative(node_count);
   const std::int64_t doubles =
       count_product(count_product(M, non_negative(d)), with_node_copy ? 2 : 1);
-  return count_product(1, M + 1 + doubles / 2 + doubles % 2);
+  // The copies' room holds the sort's scratch too: at least M pairs.
+  const std::int64_t room = std::max(M, doubles / 2 + doubles % 2);
+  return count_product(1, M + 1 + room);
 }
 
 void init_node_order(plim_plan &p, bool with_node_copy) {
@@ -174,12 +176,13 @@ void sort_nodes(plim_plan &p) {
   const std::int64_t M = p.node_count;
   if (!p.node_indices || M <= 0 || !p.x) return;
   if (unchanged(p)) return;
+  // The copies' room is the scratch of the sort (they are made again after
+  // it): no block to allocate, and no fresh pages to fault in at every sort.
   copy_state(p).key = 0;
-  node_index_pair *scratch = alloc_array<node_index_pair>(M);
+  node_index_pair *scratch = p.node_indices + M + 1;
   // The teams of set-up: the plan's sort runs in the precomputation, and in
   // a call only after the nodes changed.
   sort_by_keys(p, p.node_indices, scratch, 0, highest_bit(grid_points(p)), kSetupNodesPerThread);
-  release(scratch);
   copy_nodes(p);
 }
 
