@@ -177,20 +177,6 @@ inline void lin_row(double *w, const double *row, double t, int64_t m, int64_t K
     w[i] = interpolate(row, std::fabs(t + static_cast<double>(m - i)) * steps, K);
 }
 
-// Deconvolution factor of space node j, from its unscaled coordinates:
-// prod_t 1 / I0(m sqrt(b_t^2 - w_t^2)), w_t = N_t 2 pi x_jt / N1_t.
-inline double deconvolution_factor(const plimg_plan &p, int64_t j) {
-  const int64_t d = dims(p);
-  const double m = static_cast<double>(cut_off(p));
-  double c = 1.0;
-  for (int64_t t = 0; t < d; ++t) {
-    const double w = static_cast<double>(p.N[t]) * window::kTwoPi * p.x[j * d + t] /
-                     static_cast<double>(p.N1[t]);
-    c *= 1.0 / window::phi_hut_at(w, m, p.b[t]);
-  }
-  return c;
-}
-
 // Every sample f_j multiplied by the deconvolution factor of its node (from
 // the table when the precomputation has made it, else evaluated now from
 // the unscaled coordinates), in one pass with the space nodes' scaling: for

@@ -10,6 +10,7 @@
 #include "plim/node_loops.hpp"
 #include "plim/small_buffer.hpp"
 #include "plim/teams.hpp"
+#include "plimg/deconvolution.hpp"
 #include "plimg/frequency_rows.hpp"
 #include "plimg/frequency_window.hpp"
 #include "plimg/plimg.hpp"
@@ -81,9 +82,10 @@ void precompute_phi_hut(plimg_plan &p) {
   // Made once; a later run (after the nodes moved) refills it.
   if (!p.phi_hut_inv) p.phi_hut_inv = alloc_array<double>(M);
   double *table = p.phi_hut_inv;
+  const DeconvolutionFactors factors(p);
 #pragma omp parallel for schedule(static) \
-    num_threads(team_for(count_product(M, dims(p)), core::kTermsPerThread))
-  for (int64_t j = 0; j < M; ++j) table[j] = deconvolution_factor(p, j);
+    num_threads(team_for(count_product(M, dims(p)), core::kSetupTermsPerThread))
+  for (int64_t j = 0; j < M; ++j) table[j] = factors.of(j);
 }
 
 // K+1 samples per dimension from distance 0 to m+1 grid steps. The step
