@@ -50,8 +50,8 @@ class FactorFit {
   // k = 2 per_unit_, both doubles: the difference is rounded relative to
   // itself, at most half a piece, so z carries two roundings of its own
   // size. (Plain products and sums: the library's baseline has no fused
-  // multiply-add instruction, and its emulation costs more than the
-  // formula.)
+  // multiply-add instruction, and std::fma is a call into the maths
+  // library there, several per node.)
   double polynomial(double u) const {
     int i = static_cast<int>(u * per_unit_);
     if (i > kPieces - 1) i = kPieces - 1;
