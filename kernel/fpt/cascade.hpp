@@ -10,13 +10,18 @@
 
 namespace plim::fpt {
 
-// The transform of a fast call with k_end >= 4, or null where the call has
-// no cascade to run: outside the set's sizes, under FPT_DIRECT_ONLY, or on
-// a transform not precomputed.
-inline const fpt_transform *cascade_transform(fpt_plan_set *set, int m, int k_end) {
-  const fpt_transform *T = transform_for_call(set, m, k_end);
-  if (!T || (set->flags & FPT_DIRECT_ONLY) || !T->steps) return nullptr;
-  return T;
+// Whether a transform has the cascade data of the fast forms: precomputed
+// in a set made without FPT_DIRECT_ONLY.
+inline bool has_cascade(const fpt_plan_set &set, const fpt_transform &T) {
+  return !(set.flags & FPT_DIRECT_ONLY) && T.steps;
+}
+
+// Outputs of a transposed call: degrees k_start..k_end. A transform never
+// precomputed has no first degree yet; its caller's array may be as short
+// as one value, so that only the first is written.
+inline index transposed_outputs(const fpt_transform &T, int k_end) {
+  const bool precomputed = T.steps || T.direct_alpha;
+  return precomputed ? index{k_end} - T.first_degree + 1 : 1;
 }
 
 // Sizes of a fast call: Nk = 2^tk the least power of two >= k_end, the

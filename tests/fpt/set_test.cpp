@@ -151,9 +151,11 @@ TEST(SetSizes, CallsOutsideTheSetLeaveTheOutputAlone) {
     int m, k_end;
     const char *why;
   };
-  const Call calls[] = {{0, N + 1, "k_end above N"}, {0, 1, "k_end below k_start"},
-                        {0, -1, "negative k_end"},   {1, 8, "not precomputed"},
-                        {3, 8, "index outside"},     {-1, 8, "negative index"}};
+  const Call calls[] = {{0, N + 1, "k_end above N"},
+                        {0, 1, "k_end below k_start"},
+                        {0, -1, "negative k_end"},
+                        {3, 8, "index outside"},
+                        {-1, 8, "negative index"}};
   for (const Call &call : calls) {
     SCOPED_TRACE(call.why);
     for (unsigned mode : {0u, unsigned{FPT_VALUES}}) {
@@ -166,6 +168,30 @@ TEST(SetSizes, CallsOutsideTheSetLeaveTheOutputAlone) {
       fpt_transposed(set.get(), call.m, y.get(), x.get(), call.k_end, mode);
       fpt_transposed_direct(set.get(), call.m, y.get(), x.get(), call.k_end, mode);
       EXPECT_EQ(y.vec(), before);
+    }
+  }
+}
+
+// A transform that was never precomputed has no result: the forward forms
+// write NaN to their k_end + 1 outputs; the transposed ones, whose output
+// begins at a first degree the set does not know yet, to the first value.
+TEST(SetSizes, TransformsNotPrecomputedGiveNaN) {
+  const int N = 16, k_end = 8;
+  Set set(fpt_init(2, 4, 0));
+  for (unsigned mode : {0u, unsigned{FPT_VALUES}}) {
+    Values x(N + 2), y(N + 2);
+    x.fill(1.0);
+    for (auto fn : {fpt_trafo, fpt_trafo_direct}) {
+      y.fill(-4.0);
+      fn(set.get(), 1, x.get(), y.get(), k_end, mode);
+      EXPECT_EQ(y.nan_count(0, N + 2), std::size_t{k_end + 1});
+    }
+    for (auto fn : {fpt_transposed, fpt_transposed_direct}) {
+      y.fill(-4.0);
+      fn(set.get(), 1, y.get(), x.get(), k_end, mode);
+      EXPECT_EQ(y.nan_count(0, N + 2), 1u);
+      EXPECT_EQ(y.vec()[1], cplx(-4.0, -4.0));
+      EXPECT_EQ(x.nan_count(0, N + 2), 0u);
     }
   }
 }
