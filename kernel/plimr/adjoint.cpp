@@ -48,6 +48,7 @@ void adjoint(plimr_plan &p) {
   const i64 N = p.bandwidth;
   if (N <= 0) return adjoint_constant(p);
   if (!usable(p)) return;
+  if (rotations_unset(p)) return mark_no_result(p.f_hat, coefficient_count(N));
   plim_plan &core = p.core_plan;
   copy_row(core.f, p.f, p.node_count);
   core_adjoint(core, p.flags);

@@ -78,6 +78,16 @@ inline bool usable(const plimr_plan &p) {
          p.poly_set;
 }
 
+// Set-up fills the core plan's nodes with NaN and plimr_precompute writes
+// the rotations there: a transform before it has no result and writes NaN
+// to its output (count values).
+inline bool rotations_unset(const plimr_plan &p) {
+  return p.core_plan.node_count > 0 && std::isnan(p.core_plan.x[0]);
+}
+inline void mark_no_result(fftw_complex *out, i64 count) {
+  for (i64 i = 0; i < count; ++i) out[i][0] = out[i][1] = std::nan("");
+}
+
 i64 pos_n(i64 n, i64 m, i64 B);
 
 }  // namespace plim::so3

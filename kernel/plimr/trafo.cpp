@@ -53,6 +53,7 @@ void trafo(plimr_plan &p) {
   const i64 N = p.bandwidth;
   if (N <= 0) return trafo_constant(p);
   if (!usable(p)) return;
+  if (rotations_unset(p)) return mark_no_result(p.f, p.node_count);
   plim_plan &core = p.core_plan;
   const i64 B = row_length(N), padded = next_power_of_2(N);
   std::memset(core.f_hat, 0, sizeof(fftw_complex) * static_cast<std::size_t>(B * B * B));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fpt/recurrences.hpp"
+#include "support/failing_allocator.hpp"
 
 namespace {
 
@@ -428,6 +429,51 @@ TEST(Plans, SetsOnSeveralThreadsAtOnce) {
     fpt_finalize(set);
   }
   for (int id = 0; id < threads; ++id) EXPECT_EQ(got[id], expect) << "thread " << id;
+}
+
+// An allocation hook that refuses every block from the k-th on, for every
+// k up to the count of a whole set-up and precomputation: the set-up gives
+// a set or null, a precomputation that could not finish leaves its
+// transform not precomputed (its calls give NaN), and the release gives
+// back every block.
+TEST(Allocation, EveryFailureLeavesASetThatCanBeReleased) {
+  const int t = 4, N = 16;
+  Recurrence r = make_recurrence(Kind::associated, N, 3);
+  for (unsigned flags : {0u, unsigned{FPT_DIRECT_ONLY}, unsigned{FPT_FAST_ONLY}}) {
+    long total = 0;
+    {
+      plimtest::AllocCounter count;
+      fpt_plan_set *set = fpt_init(2, t, flags);
+      precompute(set, 0, r, 3, 1000.0);
+      precompute(set, 1, r, 3, 0.0);
+      total = count.allocations();
+      fpt_finalize(set);
+    }
+    for (long k = 0; k <= total; ++k) {
+      SCOPED_TRACE("flags " + std::to_string(flags) + ", failing from block " + std::to_string(k));
+      Values a(N + 1), y(N + 1);  // before the hook, which would refuse them
+      a.fill(1.0);
+      plimtest::FailFrom hook(k);
+      fpt_plan_set *set = fpt_init(2, t, flags);
+      if (set) {
+        precompute(set, 0, r, 3, 1000.0);
+        precompute(set, 1, r, 3, 0.0);
+        for (int m = 0; m < 2; ++m) {
+          const fpt_transform &T = set->transforms[m];
+          const bool fast = T.steps != nullptr, direct = T.direct_alpha != nullptr;
+          y.fill(0.0);
+          fpt_trafo(set, m, a.get(), y.get(), N, 0);
+          EXPECT_EQ(y.nan_count(0, N + 1), fast ? 0u : std::size_t{N + 1});
+          y.fill(0.0);
+          fpt_trafo_direct(set, m, a.get(), y.get(), N, 0);
+          EXPECT_EQ(y.nan_count(0, N + 1), direct ? 0u : std::size_t{N + 1});
+        }
+      }
+      if (!set) EXPECT_GT(hook.refused(), 0);
+      fpt_finalize(set);
+      EXPECT_EQ(hook.live(), 0);
+    }
+  }
 }
 
 }  // namespace
