@@ -469,7 +469,9 @@ TEST(Allocation, EveryFailureLeavesASetThatCanBeReleased) {
           EXPECT_EQ(y.nan_count(0, N + 1), direct ? 0u : std::size_t{N + 1});
         }
       }
-      if (!set) EXPECT_GT(hook.refused(), 0);
+      if (!set) {
+        EXPECT_GT(hook.refused(), 0);
+      }
       fpt_finalize(set);
       EXPECT_EQ(hook.live(), 0);
     }

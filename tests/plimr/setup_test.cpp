@@ -295,8 +295,9 @@ TEST(Setup, EveryFailedAllocationAfterTheCorePlan) {
     plimr_precompute(&p);
     plimr_trafo(&p);
     plimr_adjoint(&p);
-    if (p.f)
+    if (p.f) {
       for (int j = 0; j < M; ++j) EXPECT_EQ(p.f[j][0], 42.0);
+    }
     plimr_finalize(&p);
     EXPECT_EQ(hook.live(), 0);
   }
