@@ -74,6 +74,17 @@ inline StepView step_view(const fpt_plan_set &set, int m, int tau, index l,
   return v;
 }
 
+// The accumulators (forward) or node tables (transposed) of the
+// stabilised steps of length Ns = 2^ts: two arrays of Ns values in the
+// workspace's fold area, the lengths 4, 8, ... one after another. used has
+// bit ts set once they hold something in this call.
+struct Folds {
+  fftw_complex *area;
+  std::uint32_t used = 0;
+  fftw_complex *first(index Ns) { return area + 2 * (Ns - 4); }
+  fftw_complex *second(index Ns) { return first(Ns) + Ns; }
+};
+
 // The per-call DCT of the value output, of length k_end + 1, planned on
 // in and out of the set's layout (planning overwrites them).
 inline fftw_plan value_plan(fftw_r2r_kind kind, int k_end, fftw_complex *in, fftw_complex *out) {

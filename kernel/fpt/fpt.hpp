@@ -12,7 +12,7 @@ namespace plim::fpt {
 // Set-up, precomputation and release (init.cpp, precompute.cpp,
 // finalize.cpp). init returns null for sizes with which no set exists
 // (t outside 1..30, M < 0); every other function accepts a null set.
-fpt_plan_set *init(int M, int t, std::uint32_t flags);
+fpt_plan_set *init(int M, int t, std::uint32_t flags, unsigned planner_flags = 0);
 void precompute(fpt_plan_set *set, int m, const double *alpha, const double *beta,
                 const double *gamma, int k_start, double threshold);
 void finalize(fpt_plan_set *set);

@@ -62,7 +62,7 @@ bool allocate_arrays(fpt_plan_set &set, index N) {
 
 }  // namespace
 
-fpt_plan_set *init(int M, int t, std::uint32_t flags) {
+fpt_plan_set *init(int M, int t, std::uint32_t flags, unsigned planner_flags) {
   if (t < 1 || t > 30 || M < 0) return nullptr;
   core::fft_threads_init();
 
@@ -87,10 +87,12 @@ fpt_plan_set *init(int M, int t, std::uint32_t flags) {
   // plans serve the transposed direct form too, so every mode makes them.
   for (int i = 0; i < t; ++i) {
     set->plan_lengths[i] = 4 << i;
-    set->dct2_plans[i] = make_dct(set->dct2_kinds, set->plan_lengths[i], set->work, set->work);
+    set->dct2_plans[i] =
+        make_dct(set->dct2_kinds, set->plan_lengths[i], set->work, set->work, planner_flags);
   }
   for (int i = 0; i < t; ++i)
-    set->dct3_plans[i] = make_dct(set->dct3_kinds, set->plan_lengths[i], set->work, set->work);
+    set->dct3_plans[i] =
+        make_dct(set->dct3_kinds, set->plan_lengths[i], set->work, set->work, planner_flags);
 
   release(set->plan_lengths);
   release(set->dct3_kinds);

@@ -88,14 +88,19 @@ inline const fpt_transform *transform_for_call(const fpt_plan_set *set, int m, i
 // direct forms' coefficient buffer and value nodes. The exported calls use
 // the set's own; a caller that runs one precomputed set on several threads
 // at once gives each call its own (the set's data are only read).
+// folds, where present, holds the accumulators of the stabilised steps
+// (cascade.hpp): 2 (Ns - 4) + 2 Ns < 4 Nk values for the call's longest
+// step Ns <= Nk. A set's own workspace has none; its stabilised steps then
+// run whole, each with its four DCTs.
 struct Workspace {
   fftw_complex *work, *result, *a, *b, *c, *direct_buffer;
   double *direct_nodes;
+  fftw_complex *folds;
 };
 
 inline Workspace workspace_of(fpt_plan_set &set) {
   return {set.work,          set.result,        set.step_buffer_a, set.step_buffer_b,
-          set.step_buffer_c, set.direct_buffer, set.direct_nodes};
+          set.step_buffer_c, set.direct_buffer, set.direct_nodes,  nullptr};
 }
 
 // Complex values of a workspace for calls with k_end <= K (any form, any

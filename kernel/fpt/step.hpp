@@ -152,31 +152,86 @@ void step_transposed(const StepNodes &s, double g, fftw_complex *A, fftw_complex
   run_dct(s.dct2, FFTW_REDFT10, n, B, B);
 }
 
+// Stabilised steps fold onto P_0 and P_1, whose factors all steps of one
+// length Ns share: the forward steps add their node values into one
+// accumulator per length, which is turned into coefficients once at the end
+// of the cascade (a DCT-II is linear), and the transposed steps read the
+// node values of the weights of P_0 and P_1 from one table per length,
+// made once per call. A stabilised step then costs two DCTs instead of four.
+//
+// Forward: A, B hold the operands' coefficients (n entries, the upper part
+// zero); first and second are the accumulators of the step's length.
+template <Variant V>
+void fold_forward(const StepNodes &s, double g, fftw_complex *A, fftw_complex *B,
+                  fftw_complex *first, fftw_complex *second) {
+  const index n = s.n;
+  double_first(A);
+  double_first(B);
+  run_dct(s.dct3, FFTW_REDFT01, n, A, A);
+  run_dct(s.dct3, FFTW_REDFT01, n, B, B);
+  const double norm = 1.0 / (2.0 * static_cast<double>(n)), norm_g = norm * g;
+  double f = 0.0, t = 0.0;
+  for (index j = 0; j < n; ++j) {
+    const NodeValues u = node_values<V>(s, j);
+    for (int c = 0; c < 2; ++c) {
+      fold_rows<V>(u, s.x[j], A[j][c], B[j][c], f, t);
+      if (g != 0.0) first[j][c] += f * norm_g;
+      second[j][c] += norm * t;
+    }
+  }
+}
+
+// Transposed: first and second hold the node values of the weights of P_0
+// and P_1 (the DCT-III of their coefficients); A and B receive the weights
+// of the two operands.
+template <Variant V>
+void fold_transposed(const StepNodes &s, double g, const fftw_complex *first,
+                     const fftw_complex *second, fftw_complex *A, fftw_complex *B) {
+  const index n = s.n;
+  const double norm = 1.0 / (2.0 * static_cast<double>(n));
+  double wa = 0.0, wb = 0.0;
+  for (index j = 0; j < n; ++j) {
+    const NodeValues u = node_values<V>(s, j);
+    for (int c = 0; c < 2; ++c) {
+      unfold_rows<V>(u, s.x[j], g * first[j][c], second[j][c], wa, wb);
+      A[j][c] = norm * wa;
+      B[j][c] = norm * wb;
+    }
+  }
+  run_dct(s.dct2, FFTW_REDFT10, n, A, A);
+  run_dct(s.dct2, FFTW_REDFT10, n, B, B);
+}
+
+// The variant of a record chosen at run time, as a compile-time tag.
+template <class Fn>
+inline void with_variant(Variant v, Fn fn) {
+  switch (v) {
+    case Variant::plain:
+      fn(std::integral_constant<Variant, Variant::plain>{});
+      break;
+    case Variant::mirrored:
+      fn(std::integral_constant<Variant, Variant::mirrored>{});
+      break;
+    case Variant::even:
+      fn(std::integral_constant<Variant, Variant::even>{});
+      break;
+    case Variant::odd:
+      fn(std::integral_constant<Variant, Variant::odd>{});
+      break;
+  }
+}
+
 // The step of one record with its variant chosen at run time.
 template <bool Transposed>
 inline void run_step(Variant v, const StepNodes &s, double g, fftw_complex *A, fftw_complex *B,
                      fftw_complex *C) {
-  const auto run = [&](auto tag) {
+  with_variant(v, [&](auto tag) {
     constexpr Variant W = decltype(tag)::value;
     if constexpr (Transposed)
       step_transposed<W>(s, g, A, B, C);
     else
       step_forward<W>(s, g, A, B, C);
-  };
-  switch (v) {
-    case Variant::plain:
-      run(std::integral_constant<Variant, Variant::plain>{});
-      break;
-    case Variant::mirrored:
-      run(std::integral_constant<Variant, Variant::mirrored>{});
-      break;
-    case Variant::even:
-      run(std::integral_constant<Variant, Variant::even>{});
-      break;
-    case Variant::odd:
-      run(std::integral_constant<Variant, Variant::odd>{});
-      break;
-  }
+  });
 }
 
 }  // namespace plim::fpt

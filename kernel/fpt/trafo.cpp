@@ -18,7 +18,7 @@ namespace {
 
 // Level tau on block l.
 void forward_block(const fpt_plan_set &set, const fpt_transform &T, int m, int tau, index l, int Nk,
-                   const Workspace &ws) {
+                   const Workspace &ws, Folds &folds) {
   fftw_complex *W = ws.work, *R = ws.result;
   fftw_complex *A = ws.a, *B = ws.b, *C = ws.c;
   const index L = index{2} << tau, h = L / 2, o = 2 * L * l;
@@ -37,6 +37,15 @@ void forward_block(const fpt_plan_set &set, const fpt_transform &T, int m, int t
   if (v.stabilised) {
     zero(A + h, n - h);
     zero(B + h, n - h);
+    if (folds.area) {
+      const std::uint32_t bit = std::uint32_t{1} << T.steps[tau][l].stab_log2;
+      if (!(folds.used & bit)) zero(folds.first(n), 2 * n);
+      folds.used |= bit;
+      with_variant(v.variant, [&](auto tag) {
+        fold_forward<decltype(tag)::value>(v.nodes, v.g, A, B, folds.first(n), folds.second(n));
+      });
+      return;
+    }
   }
   run_step<false>(v.variant, v.nodes, v.g, A, B, C);
   fftw_complex *lower = v.stabilised ? R : W + o;
@@ -97,9 +106,25 @@ void trafo(const fpt_plan_set &set, int m, const fftw_complex *x, fftw_complex *
     }
   }
 
+  Folds folds{ws.folds};
   for (int tau = 1; tau < c.tk; ++tau) {
     const BlockRange blocks = block_range(c, index{2} << tau);
-    for (index l = blocks.first; l <= blocks.last; ++l) forward_block(set, T, m, tau, l, Nk, ws);
+    for (index l = blocks.first; l <= blocks.last; ++l)
+      forward_block(set, T, m, tau, l, Nk, ws, folds);
+  }
+  // The accumulated folds of each length to coefficients, onto P_0, P_1.
+  for (int ts = 2; ts <= c.tk; ++ts) {
+    if (!(folds.used & (std::uint32_t{1} << ts))) continue;
+    const index Ns = index{1} << ts;
+    for (fftw_complex *acc : {folds.first(Ns), folds.second(Ns)}) {
+      run_dct(set.dct2_plans[ts - 2], FFTW_REDFT10, Ns, acc, acc);
+      halve_first(acc);
+      fftw_complex *to = acc == folds.first(Ns) ? R : R + Nk;
+      for (index j = 0; j < Ns; ++j) {
+        to[j][0] += acc[j][0];
+        to[j][1] += acc[j][1];
+      }
+    }
   }
 
   // f / g0 = r + s (a1 x + b1) with r = R[0..Nk), s = R[Nk..2Nk); with

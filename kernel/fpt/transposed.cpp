@@ -13,7 +13,7 @@ namespace {
 // those of the four factors of the level below. R keeps the weights of
 // P_0 and P_1, which the stabilised steps fold onto.
 void transposed_block(const fpt_plan_set &set, const fpt_transform &T, int m, int tau, index l,
-                      int Nk, const Workspace &ws) {
+                      int Nk, const Workspace &ws, Folds &folds) {
   fftw_complex *W = ws.work, *R = ws.result;
   fftw_complex *A = ws.a, *B = ws.b, *C = ws.c;
   const index L = index{2} << tau, h = L / 2, o = 2 * L * l;
@@ -22,11 +22,29 @@ void transposed_block(const fpt_plan_set &set, const fpt_transform &T, int m, in
   copy(W + o + h, W + o + L, h);
 
   const StepView v = step_view(set, m, tau, l, T.steps[tau][l]);
-  if (v.stabilised) {
-    copy(A, R, v.nodes.n);
-    copy(B, R + Nk, v.nodes.n);
+  const index n = v.nodes.n;
+  if (v.stabilised && folds.area) {
+    // The node values of the weights of P_0 and P_1 at this length, made
+    // once per call.
+    const std::uint32_t bit = std::uint32_t{1} << T.steps[tau][l].stab_log2;
+    fftw_complex *first = folds.first(n), *second = folds.second(n);
+    if (!(folds.used & bit)) {
+      copy(first, R, n);
+      copy(second, R + Nk, n);
+      run_dct(v.nodes.dct3, FFTW_REDFT01, n, first, first);
+      run_dct(v.nodes.dct3, FFTW_REDFT01, n, second, second);
+      folds.used |= bit;
+    }
+    with_variant(v.variant, [&](auto tag) {
+      fold_transposed<decltype(tag)::value>(v.nodes, v.g, first, second, A, B);
+    });
+  } else if (v.stabilised) {
+    copy(A, R, n);
+    copy(B, R + Nk, n);
+    run_step<true>(v.variant, v.nodes, v.g, A, B, C);
+  } else {
+    run_step<true>(v.variant, v.nodes, v.g, A, B, C);
   }
-  run_step<true>(v.variant, v.nodes, v.g, A, B, C);
   copy(W + o + L, A, h);
   copy(W + o + L + h, B, h);
 }
@@ -74,9 +92,11 @@ void transposed(const fpt_plan_set &set, int m, fftw_complex *x, const fftw_comp
   }
   copy(R, W, 2 * Nk);
 
+  Folds folds{ws.folds};
   for (int tau = c.tk - 1; tau >= 1; --tau) {
     const BlockRange blocks = block_range(c, index{2} << tau);
-    for (index l = blocks.first; l <= blocks.last; ++l) transposed_block(set, T, m, tau, l, Nk, ws);
+    for (index l = blocks.first; l <= blocks.last; ++l)
+      transposed_block(set, T, m, tau, l, Nk, ws, folds);
   }
 
   for (index k = k_start; k <= c.ke; ++k) {
