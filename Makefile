@@ -6,6 +6,14 @@ CLANG_BUILD ?= build-clang
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
+# Short output: configure reports only what needs attention, the build one
+# line per target (compiler messages still show in full), make does not
+# announce the directories it enters, and ctest keeps its progress on one
+# line in a terminal and prints a test's output only when it fails.
+QUIET_CONFIGURE = --log-level=NOTICE -DCMAKE_RULE_MESSAGES=OFF
+CTEST_ARGS = --output-on-failure --progress -j $(JOBS)
+MAKEFLAGS += --no-print-directory
+
 .PHONY: all deps configure build demo test test-clang test-sanitize bench install-check clean
 
 all: build
@@ -14,7 +22,7 @@ deps:
 	@sh scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(QUIET_CONFIGURE) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -24,22 +32,21 @@ demo: configure
 	$(BUILD)/examples/quickstart
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest $(CTEST_ARGS)
 
 # The same suite built with clang++ and its OpenMP runtime.
 test-clang: deps
 	@sh scripts/install-deps.sh clang libomp-dev
 	cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(QUIET_CONFIGURE) $(CMAKE_FLAGS)
 	cmake --build $(CLANG_BUILD) -j $(JOBS)
-	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(CLANG_BUILD) && ctest $(CTEST_ARGS)
 
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DPLIM_SANITIZE=ON -DPLIM_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	  -DPLIM_SANITIZE=ON -DPLIM_BUILD_BENCH=OFF $(QUIET_CONFIGURE) $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=allocator_may_return_null=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=allocator_may_return_null=1 ctest $(CTEST_ARGS)
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS)

@@ -7,7 +7,11 @@
  * transform and its adjoint beside the direct sums and print the times and
  * the relative l2 errors. Each time is the shortest of five calls after a
  * first one (which also starts the thread teams), so that other work on a
- * busy machine shows as little as it can. Plain C99; links only libplim. */
+ * busy machine shows as little as it can. Exit status 0 when the fast
+ * results agree with the exact ones: the largest difference within
+ * 1e-13 (1 + N/1024) of the sum of the input's magnitudes (the rounding of
+ * the phases of the exact sums grows with N). Plain C99; links only
+ * libplim. */
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -42,6 +46,7 @@ int main(int argc, char **argv) {
   const char *problem;
   fftw_complex *fast;
   double t0, t_pre, t_fast, t_direct, t_fast_adj, t_direct_adj, e_trafo, e_adjoint;
+  double e_max_trafo, e_max_adjoint, bound;
   unsigned major, minor, patch;
 
   if (argc > 1) {
@@ -64,15 +69,16 @@ int main(int argc, char **argv) {
     double v = plim_drand48() - 0.5;
     p.x[j] = v < 0.5 ? v : -0.5;
   }
+  t0 = plim_clock_gettime_seconds();
+  plim_precompute_one_psi(&p);
+  t_pre = plim_clock_gettime_seconds() - t0;
+  /* After the precomputation, which the check also looks for. */
   problem = plim_check(&p);
   if (problem) {
     fprintf(stderr, "plan rejected: %s\n", problem);
     plim_finalize(&p);
     return 1;
   }
-  t0 = plim_clock_gettime_seconds();
-  plim_precompute_one_psi(&p);
-  t_pre = plim_clock_gettime_seconds() - t0;
 
   fast = (fftw_complex *)plim_malloc((size_t)M * sizeof(fftw_complex));
 
@@ -83,6 +89,8 @@ int main(int argc, char **argv) {
   copy(fast, p.f, p.node_count);
   t_direct = shortest(plim_trafo_direct, &p);
   e_trafo = plim_error_l_2_complex(p.f, fast, p.node_count);
+  /* max_j |error| / sum_k |f_hat_k|, meaningful even where f is 0. */
+  e_max_trafo = plim_error_l_infty_1_complex(p.f, fast, p.node_count, p.f_hat, p.coefficient_count);
 
   /* Adjoint: coefficients f_hat from samples f, fast and exact. */
   plim_vrand_unit_complex(p.f, p.node_count);
@@ -90,6 +98,8 @@ int main(int argc, char **argv) {
   copy(fast, p.f_hat, p.coefficient_count);
   t_direct_adj = shortest(plim_adjoint_direct, &p);
   e_adjoint = plim_error_l_2_complex(p.f_hat, fast, p.coefficient_count);
+  e_max_adjoint =
+      plim_error_l_infty_1_complex(p.f_hat, fast, p.coefficient_count, p.f, p.node_count);
 
   plim_get_version(&major, &minor, &patch);
   printf("plim %u.%u.%u: N = %d, M = %d, n = %lld, m = %lld, %lld threads\n", major, minor, patch,
@@ -101,5 +111,11 @@ int main(int argc, char **argv) {
 
   plim_free(fast);
   plim_finalize(&p);
+  bound = 1e-13 * (1.0 + N / 1024.0);
+  if (!(e_max_trafo < bound && e_max_adjoint < bound)) {
+    fprintf(stderr, "check failed: largest error / sum of input magnitudes %.1e, %.1e\n",
+            e_max_trafo, e_max_adjoint);
+    return 1;
+  }
   return 0;
 }

@@ -209,7 +209,12 @@ PLIM_API void plim_voronoi_weights_1d(double *w, const double *x, int64_t M);
 /*                                                                          */
 /* A null vector makes a printer write "null pointer\n" to stdout and exit  */
 /* with status -1 (255). The random fillers share the C runtime's rand()    */
-/* generator; plim_srand48 seeds it.                                        */
+/* generator; plim_srand48 seeds it. plim_drand48 is rand() / RAND_MAX, in  */
+/* the closed interval [0, 1]: both ends can be drawn. So                   */
+/* plim_drand48() - 0.5 (and every value of plim_vrand_shifted_unit_double) */
+/* lies in [-0.5, 0.5] and can be 0.5, which plim_check rejects as a core   */
+/* node: take such a draw as -0.5 (examples/quickstart.c does). The complex */
+/* filler draws both parts in [0, 1]; plim_vrand_real draws in [a, b].      */
 /* ------------------------------------------------------------------------ */
 
 PLIM_API void plim_vpr_double(const double *x, int64_t n, const char *text);
@@ -278,9 +283,12 @@ typedef struct plan_header_double {
 /* k over [-N_0/2, N_0/2) x ... (each N_t even). f_hat is row-major, last   */
 /* dimension fastest, frequency k_t at index k_t + N_t/2. x is node-major:  */
 /* coordinate t of node j at x[j*d + t], each in [-0.5, 0.5). plim_check    */
-/* reports a coordinate outside that range (NaN included); the transforms   */
-/* take such a node periodically and stay inside their arrays, but its      */
-/* samples are then not those of the sums.                                  */
+/* reports a coordinate outside that range (NaN included), yet the          */
+/* transforms take every coordinate modulo 1: a node up to 2^30 grid steps  */
+/* out (|n_t x| < 2^30) gives the values of the sums, to a rounding error   */
+/* that grows with its distance as that of the sums does (about 1e-13 at    */
+/* 100 periods out). Farther out, and for a non-finite coordinate, its      */
+/* values are meaningless; no call reads or writes outside its arrays.      */
 /*                                                                          */
 /* Set-up and its defaults:                                                 */
 /*   plim_init, _1d, _2d, _3d  m = 8; n_t = 2 * plim_next_power_of_2(N_t)   */
@@ -302,6 +310,18 @@ typedef struct plan_header_double {
 /*   3-d  3e-2   6e-4   8e-6   1e-7   2e-9    2e-11   2e-13   1e-14         */
 /* It falls about as exp(-2 pi m sqrt(1 - 1/sigma)) per dimension, down to  */
 /* rounding; PRE_LIN_PSI adds about 3 ((m+2)/K)^2 per dimension.            */
+/* Beyond that a wider window only loses: its values and Fourier factors    */
+/* grow as exp(b m) and their products cancel, so the rounding grows as     */
+/* eps exp(m (b - 2 pi sqrt(1 - 1/sigma))). The window formula (values,     */
+/* tables, phi_hut_inv) therefore uses the cut-off                          */
+/*   min(m, max(8, round(ln(2^53) / b_t)))                                  */
+/* (8 at sigma = 2, 10 at 1.25, 12 at 1): every m up to 8 as given, and     */
+/* any larger m as accurate as the best of them, never overflowing. The     */
+/* support keeps its 2m+2 points (and their cost), the outer ones holding   */
+/* the window's continuation. Grid lengths need not be powers of two: each  */
+/* distance n_t x - l is formed to one rounding of its own (the rounding of */
+/* n_t x recovered with a fused multiply-add, in software on a processor    */
+/* without one), so the accuracy does not fall with n_t or x.               */
 /*                                                                          */
 /* Life of a plan:                                                          */
 /*  1. plim_init* fills the caller's record: sizes, sigma, b, and what the  */
@@ -316,7 +336,12 @@ typedef struct plan_header_double {
 /*  2. The caller writes x (and sets x, f_hat, f itself where a MALLOC_*    */
 /*     bit is clear).                                                       */
 /*  3. plim_precompute_one_psi after every change of the nodes: it sorts    */
-/*     the nodes (SORT_NODES) and fills the table the flags select.         */
+/*     the nodes (SORT_NODES) and fills the table the flags select. A       */
+/*     table that no precomputation has filled since set-up holds NaN in    */
+/*     its first entry: the fast transform then sets every sample, the fast */
+/*     adjoint every coefficient, to NaN (never numbers that pass for       */
+/*     results), and plim_check reports it. (The direct sums, also where    */
+/*     the sizes call for them, need no table.)                             */
 /*  4. plim_trafo / plim_adjoint (also through trafo_fn / adjoint_fn) any   */
 /*     number of times; a call allocates nothing but the node sort's        */
 /*     scratch.                                                             */
@@ -325,6 +350,13 @@ typedef struct plan_header_double {
 /*     can be set up again. Arrays the flags left to the caller stay its    */
 /*     own. On a released record the transforms, direct sums and            */
 /*     precomputations do nothing.                                          */
+/* An allocation hook that returns null (which a hook must not do) leaves   */
+/* a plan that every call takes without writing through null and that       */
+/* plim_finalize releases whole: set-up leaves null what it could not       */
+/* allocate and makes nothing that depends on it. A plan without its table  */
+/* drops the table bit (and one without phi_hut_inv PRE_PHI_HUT) and        */
+/* evaluates the window; one without grids or FFT plans gives the direct    */
+/* sums; one without x, f_hat, f or its sizes does nothing.                 */
 /* One plan serves one call at a time; distinct plans may run concurrently, */
 /* on distinct host threads. The flag bits must not change between set-up   */
 /* and release.                                                             */
@@ -341,6 +373,14 @@ typedef struct plan_header_double {
 /*   PRE_LIN_PSI   psi, K+1 samples per dimension (independent of the       */
 /*                 nodes), filled and interpolated.                         */
 /*   no bit        the window is evaluated at every point.                  */
+/* Their memory, in bytes, with M nodes: PRE_PSI 8 (2m+2) d M (144 d M at   */
+/* m = 8); PRE_FULL_PSI 16 (2m+2)^d M for psi and psi_grid_index and 8 M    */
+/* for psi_count (5.2 kB per node in 2-d, 93 kB in 3-d at m = 8);           */
+/* PRE_FG_PSI 16 d M; PRE_LIN_PSI 8 (K+1) d whatever M, which the default K */
+/* (plim_m2K, (m+2) 2^24 from m = 8 on) makes 1.34e9 per dimension at       */
+/* m = 8: with plim_init_lin and K = (m+2) 4096 it is 3.3e5 per dimension   */
+/* at m = 8, for about 2e-7 more error. Each grid takes 16 n_0...n_{d-1}    */
+/* (two grids with FFT_OUT_OF_PLACE).                                       */
 /* Under SORT_NODES the last three sort the nodes afresh in every call.     */
 /* Where the window is evaluated (or PRE_PSI filled) for enough points, at  */
 /* m = 2 .. 8, it comes from a piecewise polynomial fitted to it, within a  */
@@ -439,7 +479,10 @@ PLIM_API void plim_init_lin(plim_plan *plan, int d, int *N, int node_count, int 
  *   "ths->x out of range [-0.5,0.5)"  (a coordinate outside, or NaN)
  *   "Oversampling factor too small"   (n_t <= N_t, per dimension t...)
  *   "polynomial degree N has to be even"   (... then N_t odd)
- * Plans with the last two run the direct sums. */
+ *   "Member psi not initialized."     (a window table that no
+ *                                      precomputation has filled: check
+ *                                      after plim_precompute_one_psi)
+ * Plans with the two size messages run the direct sums. */
 PLIM_API const char *plim_check(plim_plan *plan);
 PLIM_API void plim_finalize(plim_plan *plan);
 
@@ -470,13 +513,21 @@ PLIM_API void plim_adjoint_3d(plim_plan *plan);
 /* Weighted least squares for y - A f_hat over any plan that begins with a */
 /* plan header and keeps its counts there (A = trafo_fn, A^H = adjoint_fn).*/
 /*  1. set up and precompute the plan;                                      */
-/*  2. solver_init_advanced_* (or solver_init_*, which is CGNR);            */
-/*  3. write samples, the start value of solution, weights and damping as   */
-/*     the flags ask, and alpha for Landweber;                              */
+/*  2. solver_init_advanced_* (or solver_init_*, which is CGNR) allocates,  */
+/*     contents unset, samples, solution, residual and direction, also      */
+/*     normal_residual (CGNR), direction_image (steepest descent, CGNR),    */
+/*     weights (SOLVER_WEIGHTS) and damping (SOLVER_DAMPING). The solver    */
+/*     owns them all; the plan stays the caller's;                          */
+/*  3. write every entry of samples (y), of solution (the start value),     */
+/*     of weights w_j and of damping d_k as the flags ask, and alpha for    */
+/*     Landweber (without its bit, every w_j or d_k is 1);                  */
 /*  4. solver_before_loop_* once, solver_loop_one_step_* as often as wanted,*/
 /*     reading the norms after each step: the solver never tests for       */
-/*     convergence;                                                         */
-/*  5. solver_finalize_* frees the solver's arrays (not the record or plan).*/
+/*     convergence. solution holds the current iterate and residual         */
+/*     r = y - A f_hat of it; the norms are weighted squares (below), and   */
+/*     plain Landweber keeps none unless SOLVER_LANDWEBER_NORMS is set;     */
+/*  5. solver_finalize_* frees the solver's arrays (not the record or plan):*/
+/*     copy the solution out before.                                        */
 /* Around each call the solver lends its arrays to the header's f_hat / f  */
 /* and afterwards adopts whatever pointer the plan left there. Between      */
 /* calls the plan's own f_hat and f are the solver's scratch. A zero        */
@@ -494,22 +545,22 @@ PLIM_API void plim_adjoint_3d(plim_plan *plan);
 typedef struct solver_state_complex {
   plan_header_complex *plan; /* never owned */
   uint32_t solver_flags;
-  double *weights;               /* [node_count], SOLVER_WEIGHTS */
-  double *damping;               /* [coefficient_count], SOLVER_DAMPING */
-  fftw_complex *samples;         /* y [node_count] */
-  fftw_complex *solution;        /* f_hat [coefficient_count] */
-  fftw_complex *residual;        /* r = y - A f_hat [node_count] */
-  fftw_complex *normal_residual; /* z = A^H W r; shares direction unless CGNR */
-  fftw_complex *direction;       /* p [coefficient_count] */
-  fftw_complex *direction_image; /* v = A D p (steepest descent, CGNR) */
-  double alpha;                  /* step length (Landweber: set by caller) */
-  double beta;
-  double residual_norm2;
-  double residual_norm2_old;
-  double normal_residual_norm2;
-  double normal_residual_norm2_old;
-  double direction_norm2;
-  double direction_image_norm2;
+  double *weights;                  /* [node_count], SOLVER_WEIGHTS */
+  double *damping;                  /* [coefficient_count], SOLVER_DAMPING */
+  fftw_complex *samples;            /* y [node_count] */
+  fftw_complex *solution;           /* f_hat [coefficient_count] */
+  fftw_complex *residual;           /* r = y - A f_hat [node_count] */
+  fftw_complex *normal_residual;    /* z = A^H W r; shares direction unless CGNR */
+  fftw_complex *direction;          /* p [coefficient_count] */
+  fftw_complex *direction_image;    /* v = A D p (steepest descent, CGNR) */
+  double alpha;                     /* step length (Landweber: set by caller) */
+  double beta;                      /* direction update of the last step (CG) */
+  double residual_norm2;            /* sum_j w_j |r_j|^2, a squared norm */
+  double residual_norm2_old;        /* the same before the last step (CGNE) */
+  double normal_residual_norm2;     /* sum_k d_k |z_k|^2 */
+  double normal_residual_norm2_old; /* the same before the last step (CGNR) */
+  double direction_norm2;           /* sum_k d_k |p_k|^2 (CGNE) */
+  double direction_image_norm2;     /* sum_j w_j |v_j|^2 */
 } solver_state_complex;
 
 typedef struct solver_state_double {
@@ -621,7 +672,11 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
 /* Accuracy: relative l2 error of the fast transforms against the direct  */
 /* sums, measured at sigma = 2 in one to three dimensions: about 3e-4      */
 /* (m = 2), 4e-6 (3), 5e-8 (4), 5e-10 (5), 5e-12 (6), 6e-14 (7) and 1e-14 */
-/* (m = 8); PRE_LIN_PSI (1024 samples per grid step) stops near 2e-7.      */
+/* (m = 8); PRE_LIN_PSI (1024 samples per grid step) stops near 2e-7. A     */
+/* larger m is as accurate as the best cut-off up to it, and the period P_t */
+/* need not be a power of two: the window rules of the core hold here (its  */
+/* cut-off for large m, distances P_t x - q to one rounding), at every      */
+/* bandwidth (the default cosine grid at N = 2^16 as at 256).               */
 /*                                                                          */
 /* Bad input: plimc_check names the first problem found, or returns null:  */
 /* "Member f not initialized.", "Member x not initialized.", "Member f_hat */
@@ -793,8 +848,8 @@ PLIM_API void plims_adjoint_direct(plims_plan *plan);
 /* plan falls back to its direct sums by its own test. With PRE_LIN_PSI     */
 /* the inner plan's table has the core's default length (10 2^24 samples   */
 /* per dimension at m = 8, 96 Ki at m = 4). PRE_FULL_PSI is not used (the   */
-/* is evaluated instead) for a frequency grid of more than 2^31 - 1 points, */
-/* whose indices the 32-bit table cannot hold. The direct sums are serial,  */
+/* window is evaluated instead) for a frequency grid of more than 2^31 - 1  */
+/* points, too many for its 32-bit indices. The direct sums are serial,     */
 /* one complex exponential per pair. One plan serves one call at a time.    */
 /* ------------------------------------------------------------------------ */
 

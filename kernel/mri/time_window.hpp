@@ -3,7 +3,8 @@
 // bandwidth N3 and oversampling sigma3, shape b3 = pi (2 - 1/sigma3).
 //   PHI3(u)     = the core's window at N3 u grid steps, for a distance u in
 //                 time units; only where |u| < m/N3 (strictly), else 0;
-//   PHI_HUT3(w) = I0(m sqrt(b3^2 - (2 pi w)^2)), its Fourier factor.
+//   PHI_HUT3(w) = I0(m sqrt(b3^2 - (2 pi w)^2)), its Fourier factor,
+// both with the core window's cut-off rule for large m (window.hpp).
 // By Poisson summation sum_l PHI3(s - l/N3) exp(-2 pi i l w) is
 // PHI_HUT3(w) exp(-2 pi i N3 s w) up to the window's aliasing error, which
 // is what turns the coupling of time and field map into core transforms.
@@ -56,7 +57,7 @@ class TimeWindow {
   double phi_hut(double w) const {
     const double N = static_cast<double>(w_->N), b = w_->b[0];
     const double omega = N * window::kTwoPi * w / N;
-    return bessel_i0(static_cast<double>(w_->m) * std::sqrt(b * b - omega * omega));
+    return window::phi_hut_at(omega, static_cast<double>(w_->m), b);
   }
 
  private:

@@ -8,6 +8,7 @@ namespace plim::core {
 void adjoint(plim_plan &p) {
   if (!arrays_present(p)) return;
   if (!fast_path_ok(p)) return adjoint_direct(p);
+  if (table_unfilled(p)) return set_nan(p.f_hat, p.coefficient_count);
   fast::with_dimension(p.d, [&](auto D) { fast::adjoint_fast<decltype(D)::value>(p); });
 }
 
@@ -15,6 +16,7 @@ template <int D>
 static void adjoint_path(plim_plan &p) {
   if (p.d != D || !arrays_present(p)) return adjoint(p);
   if (!fast_path_ok(p)) return adjoint_direct(p);
+  if (table_unfilled(p)) return set_nan(p.f_hat, p.coefficient_count);
   fast::adjoint_fast<D>(p);
 }
 

@@ -1,9 +1,21 @@
 // The optional validator of a core plan: the first problem found, as a
 // constant text, or null. The library itself never calls it.
+#include <cmath>
+
 #include "plim/core.hpp"
 #include "plim/plan_sizes.hpp"
 
 namespace plim::core {
+
+bool table_unfilled(const plim_plan &p) {
+  const std::uint32_t bit = table_bit(p.flags);
+  if (!bit || !p.psi || p.d < 1) return false;
+  const std::int64_t M = non_negative(p.node_count);
+  // An empty table has nothing to fill.
+  const bool empty =
+      bit == PRE_LIN_PSI ? p.K < 0 : M == 0 || (bit != PRE_FG_PSI && window_width(p.m) == 0);
+  return !empty && std::isnan(p.psi[0]);
+}
 
 const char *check(const plim_plan &p) {
   if (!p.f) return "Member f not initialized.";
@@ -23,6 +35,7 @@ const char *check(const plim_plan &p) {
     if (p.sigma[t] <= 1.0) return "Oversampling factor too small";
     if (p.N[t] % 2 == 1) return "polynomial degree N has to be even";
   }
+  if (table_unfilled(p)) return "Member psi not initialized.";
   return nullptr;
 }
 

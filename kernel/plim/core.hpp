@@ -46,6 +46,15 @@ void adjoint_direct(plim_plan &p);
 // every transform, adjoint and direct sum then returns without work.
 bool arrays_present(const plim_plan &p);
 
+// A window table that the precomputation has not filled since set-up: it
+// holds the NaN that set-up wrote (check.cpp). The fast transforms then
+// give NaN, and plim_check says so.
+bool table_unfilled(const plim_plan &p);
+
+// NaN in every one of count values: the output of a transform that cannot
+// compute its result.
+void set_nan(fftw_complex *a, std::int64_t count);
+
 // Fast transform and adjoint (trafo.cpp, adjoint.cpp): the fast-path test,
 // the direct fallback, and the paths per dimension.
 bool fast_path_ok(const plim_plan &p);

@@ -47,12 +47,16 @@ void make_dft_pair(std::int64_t d, const std::int64_t *n, fftw_complex *a, fftw_
 #pragma omp critical(plim_omp_critical_fftw_plan)
   {
     fftw_plan_with_nthreads(threads);
+    // (No lengths, from an allocation hook that returned null: no plans.)
+    *forward = *backward = nullptr;
     int *lengths = alloc_array<int>(d);
-    for (std::int64_t t = 0; t < d; ++t) lengths[t] = static_cast<int>(n[t]);
-    *forward = make_with_retry(
-        [&](unsigned f) { return fftw_plan_dft(rank, lengths, a, b, FFTW_FORWARD, f); }, flags);
-    *backward = make_with_retry(
-        [&](unsigned f) { return fftw_plan_dft(rank, lengths, b, a, FFTW_BACKWARD, f); }, flags);
+    if (lengths) {
+      for (std::int64_t t = 0; t < d; ++t) lengths[t] = static_cast<int>(n[t]);
+      *forward = make_with_retry(
+          [&](unsigned f) { return fftw_plan_dft(rank, lengths, a, b, FFTW_FORWARD, f); }, flags);
+      *backward = make_with_retry(
+          [&](unsigned f) { return fftw_plan_dft(rank, lengths, b, a, FFTW_BACKWARD, f); }, flags);
+    }
     release(lengths);
   }
 }

@@ -3,6 +3,7 @@
 // inverse window Fourier coefficients and makes the two FFT plans.
 // Nothing is validated here; plim_check is the separate validator.
 #include <cstring>
+#include <limits>
 
 #include "plim/core.hpp"
 #include "plim/fft.hpp"
@@ -29,7 +30,9 @@ constexpr unsigned default_flags(int d) {
 inline std::int64_t default_length(std::int64_t N) { return 2 * next_power_of_2(N); }
 
 // Stores what every set-up form stores before the common step; N_of(t) and
-// n_of(t) give the sizes of dimension t.
+// n_of(t) give the sizes of dimension t. Where either size array could not
+// be allocated (a hook that returns null), both stay null: the plan then
+// has no sizes, and every call on it returns without work.
 template <class NOf, class nOf>
 void store(plim_plan &p, int d, int node_count, NOf N_of, nOf n_of, int m, int K, unsigned flags,
            unsigned fftw_flags) {
@@ -38,9 +41,14 @@ void store(plim_plan &p, int d, int node_count, NOf N_of, nOf n_of, int m, int K
   const std::int64_t dd = dims(p);
   p.N = alloc_array<std::int64_t>(dd);
   p.n = alloc_array<std::int64_t>(dd);
-  for (std::int64_t t = 0; t < dd; ++t) {
-    p.N[t] = N_of(t);
-    p.n[t] = n_of(t);
+  if (p.N && p.n) {
+    for (std::int64_t t = 0; t < dd; ++t) {
+      p.N[t] = N_of(t);
+      p.n[t] = n_of(t);
+    }
+  } else {
+    release(p.N);
+    release(p.n);
   }
   p.m = m;
   p.K = K;
@@ -62,6 +70,76 @@ void fill_phi_hut_inv(double *row, std::int64_t N, std::int64_t n, std::int64_t 
   }
 }
 
+// The inverse window coefficients of every dimension, or null (nothing
+// kept) where an allocation fails.
+double **make_phi_hut_inv(const plim_plan &p) {
+  const std::int64_t d = dims(p);
+  double **rows = alloc_array<double *>(d);
+  if (!rows) return nullptr;
+  bool complete = true;
+  for (std::int64_t t = 0; t < d; ++t) {
+    rows[t] = complete ? alloc_array<double>(p.N[t]) : nullptr;
+    complete = complete && rows[t];
+  }
+  if (!complete) {
+    for (std::int64_t t = 0; t < d; ++t) release(rows[t]);
+    release(rows);
+    return nullptr;
+  }
+  for (std::int64_t t = 0; t < d; ++t) fill_phi_hut_inv(rows[t], p.N[t], p.n[t], p.m, p.b[t]);
+  return rows;
+}
+
+// The one window table, by the plan's table bit. Its first entry is NaN
+// until the precomputation writes the table (where no valid node gives a
+// NaN): a fast transform run without the precomputation then gives NaN,
+// never numbers that look like results, and plim_check says so. The full
+// table's grid indices are 0 meanwhile, so that every call stays inside
+// the grid. Where an allocation fails the plan keeps no table and no table
+// bit: its transforms evaluate the window instead.
+void make_table(plim_plan &p) {
+  const std::int64_t d = dims(p), M = non_negative(p.node_count);
+  const std::uint32_t bit = table_bit(p.flags);
+  std::int64_t entries = 0;
+  switch (bit) {
+    case PRE_LIN_PSI:
+      if (p.K == 0) p.K = m2K(p.m);
+      entries = count_product(p.K + 1, d);
+      break;
+    case PRE_FG_PSI:
+      entries = count_product(2 * d, M);
+      break;
+    case PRE_PSI:
+      entries = count_product(count_product(d, M), window_width(p.m));
+      break;
+    case PRE_FULL_PSI:
+      entries = count_product(full_length(p.d, p.m), M);
+      break;
+    default:
+      return;
+  }
+  p.psi = alloc_array<double>(entries);
+  if (bit == PRE_FULL_PSI) {
+    p.psi_count = alloc_array<std::int64_t>(M);
+    p.psi_grid_index = p.psi_count ? alloc_array<std::int64_t>(entries) : nullptr;
+  }
+  if (!p.psi || (bit == PRE_FULL_PSI && !p.psi_grid_index)) {
+    if (bit == PRE_FULL_PSI) {
+      release(p.psi_grid_index);
+      release(p.psi_count);
+    }
+    release(p.psi);
+    p.flags &= ~bit;
+    return;
+  }
+  if (entries > 0) p.psi[0] = std::numeric_limits<double>::quiet_NaN();
+  if (bit == PRE_FULL_PSI) {
+    std::int64_t *index = p.psi_grid_index;
+#pragma omp parallel for schedule(static) num_threads(team_for(entries, kElementsPerThread))
+    for (std::int64_t e = 0; e < entries; ++e) index[e] = 0;
+  }
+}
+
 // Both FFT plans can be made: at least one dimension, every length a
 // positive 32-bit integer.
 bool fft_plannable(const plim_plan &p) {
@@ -71,93 +149,106 @@ bool fft_plannable(const plim_plan &p) {
   return true;
 }
 
+// The grids and both FFT plans. Where a grid cannot be allocated, or the
+// window shapes are missing, the plan has neither grids nor FFT plans, and
+// its transforms give the direct sums.
+void make_fft(plim_plan &p) {
+  const int threads = fft_planner_threads(non_negative(p.grid_point_count));
+  const std::int64_t G = non_negative(p.grid_point_count);
+  p.g_hat_buf = alloc_array<fftw_complex>(G);
+  p.g_buf = (p.flags & FFT_OUT_OF_PLACE) ? alloc_array<fftw_complex>(G) : p.g_hat_buf;
+  if (!p.g_hat_buf || !p.g_buf || !p.b) {
+    if (p.flags & FFT_OUT_OF_PLACE) release(p.g_buf);
+    release(p.g_hat_buf);
+    p.g_buf = nullptr;
+    return;
+  }
+  if (fft_plannable(p))
+    make_dft_pair(p.d, p.n, p.g_hat_buf, p.g_buf, p.fftw_flags, threads, &p.fft_forward_plan,
+                  &p.fft_backward_plan);
+}
+
+// Every field that set-up owns by the flags starts null, so that a set-up
+// cut short by a failed allocation leaves a record that plim_finalize
+// releases exactly (whatever the caller's record held before).
+void clear_owned(plim_plan &p) {
+  p.sigma = p.b = nullptr;
+  if (p.flags & MALLOC_X) p.x = nullptr;
+  if (p.flags & MALLOC_F_HAT) p.f_hat = nullptr;
+  if (p.flags & MALLOC_F) p.f = nullptr;
+  if (p.flags & PRE_PHI_HUT) p.phi_hut_inv = nullptr;
+  if (table_bit(p.flags)) p.psi = nullptr;
+  if (p.flags & PRE_FULL_PSI) p.psi_grid_index = p.psi_count = nullptr;
+  if (p.flags & FFT_INIT) {
+    p.g_hat_buf = p.g_buf = nullptr;
+    p.fft_forward_plan = p.fft_backward_plan = nullptr;
+  }
+  p.node_indices = nullptr;
+}
+
 // The common step, in the order in which the plan's fields depend on each
-// other.
+// other. Every allocation is checked (an allocation hook may return null):
+// what fails is left null, and what depends on it is not made.
 void init_help(plim_plan &p) {
   if (p.flags & FFT_INIT) fft_threads_init();
   if (p.flags & OMP_BLOCKWISE_ADJOINT) p.flags |= SORT_NODES;
   // The four tables share psi: keep the one the transforms would use.
   p.flags = (p.flags & ~kTableBits) | table_bit(p.flags);
+  clear_owned(p);
+  p.trafo_fn = header_trafo;
+  p.adjoint_fn = header_adjoint;
 
   const std::int64_t d = dims(p);
   const std::int64_t M = non_negative(p.node_count);
   // Empty products (no dimension) are 1.
   p.coefficient_count = 1;
   p.grid_point_count = 1;
+  if (d > 0 && !p.N) {
+    // No sizes: nothing can be sized or filled.
+    p.coefficient_count = p.grid_point_count = 0;
+    return;
+  }
   for (std::int64_t t = 0; t < d; ++t) {
     p.coefficient_count = signed_product(p.coefficient_count, p.N[t]);
     p.grid_point_count = signed_product(p.grid_point_count, p.n[t]);
   }
 
   p.sigma = alloc_array<double>(d);
-  for (std::int64_t t = 0; t < d; ++t)
-    p.sigma[t] = static_cast<double>(p.n[t]) / static_cast<double>(p.N[t]);
   p.b = alloc_array<double>(d);
-  for (std::int64_t t = 0; t < d; ++t) p.b[t] = (2.0 - 1.0 / p.sigma[t]) * window::kPi;
+  if (p.sigma && p.b) {
+    for (std::int64_t t = 0; t < d; ++t) {
+      p.sigma[t] = static_cast<double>(p.n[t]) / static_cast<double>(p.N[t]);
+      p.b[t] = (2.0 - 1.0 / p.sigma[t]) * window::kPi;
+    }
+  } else {
+    release(p.sigma);
+    release(p.b);
+  }
 
   if (p.flags & MALLOC_X) p.x = alloc_array<double>(count_product(d, M));
   if (p.flags & MALLOC_F_HAT)
     p.f_hat = alloc_array<fftw_complex>(non_negative(p.coefficient_count));
   if (p.flags & MALLOC_F) p.f = alloc_array<fftw_complex>(M);
 
+  // Without window shapes there are no coefficients to tabulate, nor a
+  // table to fill; the transforms then give the direct sums.
+  if (!p.b) p.flags &= ~(PRE_PHI_HUT | kTableBits);
   if (p.flags & PRE_PHI_HUT) {
-    p.phi_hut_inv = alloc_array<double *>(d);
-    for (std::int64_t t = 0; t < d; ++t) {
-      p.phi_hut_inv[t] = alloc_array<double>(p.N[t]);
-      fill_phi_hut_inv(p.phi_hut_inv[t], p.N[t], p.n[t], p.m, p.b[t]);
-    }
+    p.phi_hut_inv = make_phi_hut_inv(p);
+    if (!p.phi_hut_inv) p.flags &= ~PRE_PHI_HUT;
   }
+  make_table(p);
+  if (p.flags & FFT_INIT) make_fft(p);
 
-  const std::int64_t width = window_width(p.m);
-  switch (table_bit(p.flags)) {
-    case PRE_LIN_PSI:
-      if (p.K == 0) p.K = m2K(p.m);
-      p.psi = alloc_array<double>(count_product(p.K + 1, d));
-      break;
-    case PRE_FG_PSI:
-      p.psi = alloc_array<double>(count_product(2 * d, M));
-      break;
-    case PRE_PSI:
-      p.psi = alloc_array<double>(count_product(count_product(d, M), width));
-      break;
-    case PRE_FULL_PSI: {
-      const std::int64_t entries = count_product(full_length(p.d, p.m), M);
-      p.psi = alloc_array<double>(entries);
-      p.psi_count = alloc_array<std::int64_t>(M);
-      p.psi_grid_index = alloc_array<std::int64_t>(entries);
-      // A transform run before the precomputation then reads grid point 0.
-      std::int64_t *index = p.psi_grid_index;
-#pragma omp parallel for schedule(static) num_threads(team_for(entries, kElementsPerThread))
-      for (std::int64_t e = 0; e < entries; ++e) index[e] = 0;
-      break;
-    }
-    default:
-      break;
-  }
-
-  if (p.flags & FFT_INIT) {
-    const int threads = fft_planner_threads(non_negative(p.grid_point_count));
-    const std::int64_t G = non_negative(p.grid_point_count);
-    p.g_hat_buf = alloc_array<fftw_complex>(G);
-    p.g_buf = (p.flags & FFT_OUT_OF_PLACE) ? alloc_array<fftw_complex>(G) : p.g_hat_buf;
-    p.fft_forward_plan = nullptr;
-    p.fft_backward_plan = nullptr;
-    if (fft_plannable(p))
-      make_dft_pair(p.d, p.n, p.g_hat_buf, p.g_buf, p.fftw_flags, threads, &p.fft_forward_plan,
-                    &p.fft_backward_plan);
-  }
-
-  p.node_indices = nullptr;
   if (p.flags & SORT_NODES) {
     // Identity order until the first sort, so that a transform run before
     // the precomputation still visits every node once.
     node_index_pair *ni = p.node_indices = alloc_array<node_index_pair>(M);
+    if (ni) {
 #pragma omp parallel for schedule(static) num_threads(team_for(M, kElementsPerThread))
-    for (std::int64_t j = 0; j < M; ++j) ni[j] = {0, j};
+      for (std::int64_t j = 0; j < M; ++j) ni[j] = {0, j};
+    }
   }
-
-  p.trafo_fn = header_trafo;
-  p.adjoint_fn = header_adjoint;
 }
 
 void init_default(plim_plan &p, int d, const int *N, int node_count) {

@@ -1,6 +1,8 @@
 // The node sort: each node's key is the row-major grid index of the first
 // point of its window, and a stable radix sort puts the nodes in key order,
 // so that consecutive nodes touch neighbouring grid regions.
+#include <algorithm>
+
 #include "plim/core.hpp"
 #include "plim/plan_sizes.hpp"
 #include "plim/window.hpp"
@@ -39,6 +41,14 @@ void sort_nodes(plim_plan &p) {
   const std::int64_t rhigh = grid > 1 ? log2i(grid - 1) : -1;
 
   node_index_pair *scratch = alloc_array<node_index_pair>(M);
+  if (!scratch) {
+    // No scratch (an allocation hook that returned null): the same stable
+    // order by a merge sort of the library's own.
+    std::stable_sort(
+        p.node_indices, p.node_indices + M,
+        [](const node_index_pair &a, const node_index_pair &b) { return a.key < b.key; });
+    return;
+  }
   sort_lsdf(M, p.node_indices, scratch, rhigh);
   release(scratch);
 }

@@ -1,5 +1,7 @@
 // The fast transform of a core plan: the fast-path test, the fallback to
 // the direct sums, and the dispatch to the dimension paths.
+#include <limits>
+
 #include "plim/core.hpp"
 #include "plim/fast.hpp"
 
@@ -27,9 +29,18 @@ bool fast_path_ok(const plim_plan &p) {
   return p.fft_forward_plan && p.fft_backward_plan && p.g_hat_buf && p.g_buf;
 }
 
+void set_nan(fftw_complex *a, std::int64_t count) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (std::int64_t i = 0; i < count; ++i) a[i][0] = a[i][1] = nan;
+}
+
+// A plan whose window table was never filled cannot compute its samples:
+// they are NaN, whatever its strategy reads (the fast path only; the
+// direct sums need no table).
 void trafo(plim_plan &p) {
   if (!arrays_present(p)) return;
   if (!fast_path_ok(p)) return trafo_direct(p);
+  if (table_unfilled(p)) return set_nan(p.f, p.node_count);
   fast::with_dimension(p.d, [&](auto D) { fast::trafo_fast<decltype(D)::value>(p); });
 }
 
@@ -39,6 +50,7 @@ template <int D>
 static void trafo_path(plim_plan &p) {
   if (p.d != D || !arrays_present(p)) return trafo(p);
   if (!fast_path_ok(p)) return trafo_direct(p);
+  if (table_unfilled(p)) return set_nan(p.f, p.node_count);
   fast::trafo_fast<D>(p);
 }
 

@@ -8,8 +8,45 @@
 //   PHI_HUT(k) = I0(m sqrt(b^2 - (2 pi k / n)^2))
 // A node x of one dimension touches the 2m+2 grid points u, u+1, ..., u+2m+1
 // with u = floor(n x) - m, each taken modulo n.
+//
+// Two things keep the window as accurate for every cut-off and every grid
+// length as it is for the default ones:
+//
+// * The formula's cut-off. PHI is the exact inverse transform of PHI_HUT
+//   (zero beyond |w| = b), so a support of 2m+2 points errs by about
+//   exp(-beta m), beta = sqrt(b^2 - (pi/sigma)^2) = 2 pi sqrt(1 - 1/sigma),
+//   PHI_HUT's value at the band's edge. But PHI_HUT falls by exp(-(b - beta)
+//   m) from frequency 0 to that edge, and by as much the gather's terms
+//   (window values of order exp(b m) times grid values of order
+//   exp(-beta m)) exceed its result: they cancel, and the rounding of the
+//   FFT and of the sums grows as eps exp((b - beta) m). The sum of the two
+//   is least near m = ln(1/eps) / b (about 8 at sigma = 2), and a wider
+//   support only adds rounding: at sigma = 2, m = 50 would lose five digits
+//   and m >= 150 overflow sinh and I0. So the formula takes the cut-off
+//   cutoff(m, b) = min(m, max(8, round(ln(2^53) / b))): every m up to 8,
+//   and above that never more than the least-error one (measured: the
+//   least-error cut-off at sigma = 1.06 .. 4 within one of it). The support keeps
+//   its 2m+2 points; beyond the formula's cut-off they carry the window's
+//   own continuation (the sine branch), which only lowers the truncation.
+//   Every value and coefficient below goes through this one cut-off, so
+//   the window and its transform always belong together. The formula's
+//   b c stays below max(8 b, ln(2^53) + b) <= 51 for every sigma >= 1/2
+//   (0 < b <= 2 pi): sinh and I0 never overflow.
+//
+// * The node's distances. Support point l lies n x - l grid steps from the
+//   node. With n not a power of two, the product n x is rounded, by up to
+//   half a unit of n x: the error grows with n and x, and the window is
+//   centred beside the node. distance() forms n x - l to one rounding of
+//   the distance itself: the product's rounding error, recovered by a fused
+//   multiply-add, is carried into the exact difference fl(n x) - l. Every
+//   window value (evaluated, tabulated, interpolated, the two-factor form)
+//   starts from it. For n a power of two it gives the same bits as the
+//   plain product. (std::fma is a fused multiply-add on every x86-64, in
+//   software where the processor has none: slow there, once per node and
+//   dimension.)
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -20,25 +57,46 @@ namespace plim::window {
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kInvPi = 0.3183098861837907;
+// ln(2^53): the digits of a double, in the exponent of the window.
+constexpr double kLnDigits = 36.7368005696771;
+// Cut-offs up to this one are taken as they are.
+constexpr double kPlainCutoff = 8.0;
 
-// PHI at the signed distance y (in grid steps).
-inline double phi(double y, double m, double b) {
-  const double s = m * m - y * y;
+// The cut-off that the window formula uses for the cut-off m of a plan
+// and the shape b (see above): m itself up to 8 or up to ln(2^53)/b,
+// whichever is larger.
+inline double cutoff(double m, double b) {
+  if (!(m > kPlainCutoff)) return m;
+  // A shape that is not positive (a plan no fast path serves) keeps 8.
+  const double best = b > 0.0 ? std::floor(kLnDigits / b + 0.5) : kPlainCutoff;
+  return std::min(m, std::max(kPlainCutoff, best));
+}
+
+// The window formula with the cut-off c itself, at the signed distance y.
+inline double formula(double y, double c, double b) {
+  const double s = c * c - y * y;
   if (s > 0.0) {
     const double r = std::sqrt(s);
     return std::sinh(b * r) / (r * kPi);
   }
   if (s < 0.0) {
-    const double r = std::sqrt(y * y - m * m);
+    const double r = std::sqrt(y * y - c * c);
     return std::sin(b * r) / (r * kPi);
   }
   return b * kInvPi;
 }
 
+// PHI at the signed distance y (in grid steps) for the cut-off m.
+inline double phi(double y, double m, double b) { return formula(y, cutoff(m, b), b); }
+
+// PHI_HUT at the angular frequency w (radians per grid step).
+inline double phi_hut_at(double w, double m, double b) {
+  return bessel_i0(std::sqrt(b * b - w * w) * cutoff(m, b));
+}
+
 // PHI_HUT at frequency k for grid length n: the deconvolution factor.
 inline double phi_hut(std::int64_t k, std::int64_t n, double m, double b) {
-  const double w = static_cast<double>(k) * kTwoPi / static_cast<double>(n);
-  return bessel_i0(std::sqrt(b * b - w * w) * m);
+  return phi_hut_at(static_cast<double>(k) * kTwoPi / static_cast<double>(n), m, b);
 }
 
 // Non-negative remainder: a grid position for any integer index.
@@ -67,6 +125,31 @@ inline std::int64_t first_point(double x, std::int64_t n, std::int64_t m) {
   return grid_integer(std::floor(static_cast<double>(n) * x), n) - m;
 }
 
+// The node's position n x as the rounded product p = fl(n x) and its
+// rounding error e = n x - p, exact: a fused multiply-add forms it.
+struct Product {
+  double p, e;
+};
+inline Product product(double x, std::int64_t n) {
+  const double nd = static_cast<double>(n);
+  const double p = nd * x;
+  return {p, std::fma(nd, x, -p)};
+}
+
+// The distance n x - l of the node from the integer position l, to one
+// rounding: p - l is exact (both are multiples of the unit of p, below 2^53
+// of them apart), and e is added to it.
+inline double distance(const Product &nx, std::int64_t l) {
+  return (nx.p - static_cast<double>(l)) + nx.e;
+}
+
+// The offset n x - u of a node from its first support point u (between m
+// and m+1 grid steps for first_point's u, between m - 1/2 and m + 1/2 for
+// a window centred on nearest_point).
+inline double offset(double x, std::int64_t n, std::int64_t u) {
+  return distance(product(x, n), u);
+}
+
 // v rounded to the nearest integer, halfway cases to the even neighbour (in
 // the default rounding mode). Below 2^51 in magnitude the sum with 1.5 2^52
 // has unit spacing, so the addition rounds and the subtraction is exact: no
@@ -83,12 +166,14 @@ inline std::int64_t nearest_point(double x, std::int64_t P) {
   return grid_integer(round_half_even(static_cast<double>(P) * x), P);
 }
 
-// Window values by evaluation: w[i] = PHI((x - (u + i)/n) n), i = 0..2m+1.
+// Window values by evaluation: w[i] = PHI(n x - u - i), i = 0..2m+1, each
+// distance to one rounding (so to a unit of its own size, however far the
+// point lies from the node).
 inline void evaluate(double *w, double x, std::int64_t u, std::int64_t n, std::int64_t m,
                      double b) {
-  const double nd = static_cast<double>(n), md = static_cast<double>(m);
-  for (std::int64_t i = 0; i < 2 * m + 2; ++i)
-    w[i] = phi((x - static_cast<double>(u + i) / nd) * nd, md, b);
+  const double c = cutoff(static_cast<double>(m), b);
+  const Product nx = product(x, n);
+  for (std::int64_t i = 0; i < 2 * m + 2; ++i) w[i] = formula(distance(nx, u + i), c, b);
 }
 
 // Row of exp(-l^2/b), l = 0..2m+1, by the recurrence
@@ -108,9 +193,9 @@ inline void fg_exp_row(double *row, std::int64_t m, double b) {
 // the window at the first support point and E = exp(2 (n x - u) / b).
 inline void fg_factors(double *first, double *E, double x, std::int64_t u, std::int64_t n,
                        std::int64_t m, double b) {
-  const double nd = static_cast<double>(n);
-  *first = phi((x - static_cast<double>(u) / nd) * nd, static_cast<double>(m), b);
-  *E = std::exp(2.0 * (x * nd - static_cast<double>(u)) / b);
+  const double o = offset(x, n, u);
+  *first = phi(o, static_cast<double>(m), b);
+  *E = std::exp(2.0 * o / b);
 }
 
 // Sample j of the linear-interpolation table: the window at distance

@@ -39,45 +39,32 @@ void precompute_lin_psi(Plan &p) {
 }
 
 // Two factors per node and dimension: the window at the first position,
-// phi_t(x - (1/P_t) u), and exp(2 (P_t x - u) / b_t).
+// phi_t(x - u / P_t), and exp(2 (P_t x - u) / b_t), from the exact offset
+// P_t x - u (window.hpp: the period is rarely a power of two).
 template <class Plan>
 void precompute_fg_psi(Plan &p) {
   if (!fills(p, PRE_FG_PSI)) return;
   const Geometry<Plan> geo(p);
   const int64_t M = p.node_count, d = p.d;
-  const double md = static_cast<double>(p.m);
-  for (int64_t t = 0; t < d; ++t) {
-    const double P = static_cast<double>(geo.P[t]), b = p.b[t];
-#pragma omp parallel for schedule(static) if (worth_a_team(M))
-    for (int64_t j = 0; j < M; ++j) {
-      const double x = p.x[j * d + t];
-      const double u = static_cast<double>(geo.first_position(j, t));
-      p.psi[2 * (j * d + t)] = window::phi(P * (x - (1.0 / P) * u), md, b);
-      p.psi[2 * (j * d + t) + 1] = std::exp(2.0 * (P * x - u) / b);
-    }
-  }
+#pragma omp parallel for schedule(static) if (worth_a_team(M * d))
+  for (int64_t j = 0; j < M; ++j)
+    for (int64_t t = 0; t < d; ++t)
+      window::fg_factors(&p.psi[2 * (j * d + t)], &p.psi[2 * (j * d + t) + 1], p.x[j * d + t],
+                         geo.first_position(j, t), geo.P[t], p.m, p.b[t]);
 }
 
 // 2m+2 values per node and dimension: phi_t(x - q / P_t) at the positions
-// q = u .. u+2m+1, with q / P_t formed as q (0.5 / top).
+// q = u .. u+2m+1, from the exact offset P_t x - u.
 template <class Plan>
 void precompute_psi(Plan &p) {
   if (!fills(p, PRE_PSI)) return;
   const Geometry<Plan> geo(p);
   const int64_t M = p.node_count, d = p.d, W = geo.width;
-  const double md = static_cast<double>(p.m);
-  for (int64_t t = 0; t < d; ++t) {
-    const double P = static_cast<double>(geo.P[t]), b = p.b[t];
-    const double step = 0.5 / static_cast<double>(geo.mirrors[t].top);
-#pragma omp parallel for schedule(static) if (worth_a_team(M * W))
-    for (int64_t j = 0; j < M; ++j) {
-      const double x = p.x[j * d + t];
-      const int64_t u = geo.first_position(j, t);
-      double *w = p.psi + (j * d + t) * W;
-      for (int64_t l = 0; l < W; ++l)
-        w[l] = window::phi(P * (x - static_cast<double>(u + l) * step), md, b);
-    }
-  }
+#pragma omp parallel for schedule(static) if (worth_a_team(M * W * d))
+  for (int64_t j = 0; j < M; ++j)
+    for (int64_t t = 0; t < d; ++t)
+      window::evaluate(p.psi + (j * d + t) * W, p.x[j * d + t], geo.first_position(j, t), geo.P[t],
+                       p.m, p.b[t]);
 }
 
 // All (2m+2)^d points of every node's window in window order (the last

@@ -42,7 +42,8 @@ struct TableSource {
   }
 };
 
-// The window evaluated at each position q: PHI(P_t (x - q / P_t)).
+// The window evaluated at each position q: PHI(P_t x - q), from the exact
+// offset.
 struct EvalSource {
   const int64_t *P;
   const double *b;
@@ -57,14 +58,15 @@ struct EvalSource {
 };
 
 // PRE_LIN_PSI: linear interpolation in K+1 samples per dimension, the
-// distance from the first position being (P_t x - u) K / (m+2) table steps.
+// distance from the first position being (P_t x - u) K / (m+2) table steps
+// (P_t x - u exact, window.hpp).
 struct LinSource {
   const double *psi;
   const int64_t *P;
   int64_t m, K, ps;
   __attribute__((noinline)) const double *values(int64_t, int64_t t, double x, int64_t u,
                                                  double *w) const {
-    const double dist = static_cast<double>(P[t]) * x - static_cast<double>(u);
+    const double dist = window::offset(x, P[t], u);
     const double yy = dist * static_cast<double>(K) * (1.0 / static_cast<double>(m + 2));
     window::interpolate(w, psi + t * (K + 1), yy, ps, K, m);
     return w;

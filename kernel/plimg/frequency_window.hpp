@@ -213,7 +213,7 @@ inline double deconvolution_factor(const plimg_plan &p, int64_t j) {
   for (int64_t t = 0; t < d; ++t) {
     const double w = static_cast<double>(p.N[t]) * window::kTwoPi * p.x[j * d + t] /
                      static_cast<double>(p.N1[t]);
-    c *= 1.0 / bessel_i0(static_cast<double>(p.m) * std::sqrt(p.b[t] * p.b[t] - w * w));
+    c *= 1.0 / window::phi_hut_at(w, static_cast<double>(p.m), p.b[t]);
   }
   return c;
 }

@@ -19,6 +19,7 @@ constexpr const char *kLin = "Number of nodes too small to use PRE_LIN_PSI.";
 constexpr const char *kRange = "ths->x out of range [-0.5,0.5)";
 constexpr const char *kSigma = "Oversampling factor too small";
 constexpr const char *kOdd = "polynomial degree N has to be even";
+constexpr const char *kNoPsi = "Member psi not initialized.";
 
 // A valid two-dimensional plan whose record each case changes in a copy;
 // the copy's size arrays are its own, so the plan stays releasable.
@@ -30,6 +31,7 @@ class Check : public ::testing::Test {
     plim_init_lin(&plan_, 2, N, kNodes, n, 2, 100, PRE_PSI | MALLOC_X | MALLOC_F_HAT | MALLOC_F,
                   0x41);
     for (int i = 0; i < 2 * kNodes; ++i) plan_.x[i] = -0.4 + 0.1 * i;
+    plim_precompute_one_psi(&plan_);
   }
   void TearDown() override { plim_finalize(&plan_); }
 
@@ -46,6 +48,8 @@ class Check : public ::testing::Test {
   }
 
   plim_plan plan_{};
+  // A table as set-up leaves it: its first entry NaN.
+  std::vector<double> unfilled_ = std::vector<double>(2 * kNodes * 6, std::nan(""));
   std::vector<double> x_, sigma_;
   std::vector<std::int64_t> N_;
 };
@@ -83,6 +87,13 @@ TEST_F(Check, MessagesInTheirOrder) {
       {"N_1 odd", [](plim_plan &q) { q.N[1] = 9; }, kOdd},
       {"N_0 odd before sigma_1", [](plim_plan &q) { q.N[0] = 7, q.sigma[1] = 1.0; }, kOdd},
       {"sigma_0 before N_0 odd", [](plim_plan &q) { q.N[0] = 7, q.sigma[0] = 0.9; }, kSigma},
+      {"table never filled", [this](plim_plan &q) { q.psi = unfilled_.data(); }, kNoPsi},
+      {"the sizes before an unfilled table",
+       [this](plim_plan &q) { q.psi = unfilled_.data(), q.N[1] = 9; }, kOdd},
+      {"an unfilled table of no entries",
+       [this](plim_plan &q) { q.psi = unfilled_.data(), q.m = -1; }, nullptr},
+      {"no table bit", [this](plim_plan &q) { q.psi = unfilled_.data(), q.flags &= ~PRE_PSI; },
+       nullptr},
   };
   for (const auto &c : cases) {
     const char *got = check(c.change);

@@ -23,6 +23,13 @@ double window(double y, double m, double b) {
   return b / kPi;
 }
 
+// The distance N1 v - l of integer l from a node v in grid steps, exact to
+// one rounding (the product of a double and a small integer is exact in
+// long double).
+double distance(double v, int l, int N1) {
+  return static_cast<double>(static_cast<long double>(N1) * v - l);
+}
+
 // Relative, or absolute near the zeros of the window's oscillating tail
 // (at m+1 steps, sin(b 3) for m = 4 and b = 4 pi / 3 cancels to 1e-16).
 void expect_close(double got, double want, const char *what, int i) {
@@ -49,8 +56,7 @@ TEST(Tables, PrePsiHoldsTheWindowOfEachBox) {
   for (int k = 0; k < 5; ++k)
     for (int i = 0; i < 10; ++i)
       expect_close(plan.p.psi[k * 10 + i],
-                   window((nodes[k].v - double(nodes[k].first + i) / 24.0) * 24.0, 4.0, b), "psi",
-                   k * 10 + i);
+                   window(distance(nodes[k].v, nodes[k].first + i, 24), 4.0, b), "psi", k * 10 + i);
 }
 
 // Two dimensions, N = {16, 8}: N1 = {24, 12}, aN1 = {32, 20} at m = 4.
@@ -84,8 +90,8 @@ TEST(Tables, FullTableHoldsProductsAndGridIndicesInOdometerOrder) {
         const int p1 = ((l1 + aN1[1] / 2) % aN1[1] + aN1[1]) % aN1[1];
         EXPECT_EQ(plan.p.psi_grid_index[e], p0 * aN1[1] + p1) << e;
         expect_close(plan.p.psi[e],
-                     window((v[k][0] - double(l0) / N1[0]) * N1[0], 4.0, b[0]) *
-                         window((v[k][1] - double(l1) / N1[1]) * N1[1], 4.0, b[1]),
+                     window(distance(v[k][0], l0, N1[0]), 4.0, b[0]) *
+                         window(distance(v[k][1], l1, N1[1]), 4.0, b[1]),
                      "full", e);
       }
   }

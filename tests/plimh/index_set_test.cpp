@@ -54,6 +54,8 @@ struct Case {
   int d, J;
 };
 
+void PrintTo(const Case &c, std::ostream *os) { *os << "d" << c.d << "_J" << c.J; }
+
 class IndexSet : public ::testing::TestWithParam<Case> {};
 
 TEST_P(IndexSet, IsTheDyadicCrossWithoutRepeats) {

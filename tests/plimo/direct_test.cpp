@@ -23,6 +23,8 @@ std::string Name(const DirectCase &c) {
   return "N" + std::to_string(c.N) + (c.orthonormal ? "_orthonormal" : "");
 }
 
+void PrintTo(const DirectCase &c, std::ostream *os) { *os << Name(c); }
+
 class DirectAgainstReference : public ::testing::TestWithParam<DirectCase> {};
 
 TEST_P(DirectAgainstReference, TransformAndAdjoint) {

@@ -33,6 +33,8 @@ std::string Name(const FastCase &c) {
   return s;
 }
 
+void PrintTo(const FastCase &c, std::ostream *os) { *os << Name(c); }
+
 class FastAgainstDirect : public ::testing::TestWithParam<FastCase> {};
 
 TEST_P(FastAgainstDirect, TransformAndAdjoint) {

@@ -22,6 +22,8 @@ struct StageCase {
   const char *name;
 };
 
+void PrintTo(const StageCase &c, std::ostream *os) { *os << c.name; }
+
 class PolyStage : public ::testing::TestWithParam<StageCase> {};
 
 // sum_i c_i T_i(cos b) = sum_l a_l d^l_{m,k}(b) / sin(b)^((k+m) mod 2).

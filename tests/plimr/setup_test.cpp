@@ -181,6 +181,8 @@ struct ReleaseCase {
   const char *name;
 };
 
+void PrintTo(const ReleaseCase &c, std::ostream *os) { *os << c.name; }
+
 class Release : public ::testing::TestWithParam<ReleaseCase> {};
 
 TEST_P(Release, BalancedAndNothingDangles) {

@@ -228,6 +228,8 @@ struct TableCase {
   const char *name;
 };
 
+void PrintTo(const TableCase &c, std::ostream *os) { *os << c.name; }
+
 class CoreTables : public ::testing::TestWithParam<TableCase> {};
 
 TEST_P(CoreTables, FastMatchesDirect) {

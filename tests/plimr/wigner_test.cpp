@@ -114,6 +114,8 @@ struct Family {
   void (*all)(double *, int);
 };
 
+void PrintTo(const Family &f, std::ostream *os) { *os << f.name; }
+
 const Family kFamilies[] = {
     {"alpha", SO3_alpha, SO3_alpha_row, SO3_alpha_matrix, SO3_alpha_all},
     {"beta", SO3_beta, SO3_beta_row, SO3_beta_matrix, SO3_beta_all},

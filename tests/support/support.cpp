@@ -32,6 +32,41 @@ void AllocCounter::hook_free(void *p) {
   std::free(p);
 }
 
+std::atomic<long> FailingAllocator::limit_{-1};
+std::atomic<long> FailingAllocator::served_{0};
+std::atomic<long> FailingAllocator::refused_{0};
+std::atomic<long> FailingAllocator::live_{0};
+
+FailingAllocator::FailingAllocator(long serve)
+    : saved_malloc_(plim_malloc_hook), saved_free_(plim_free_hook) {
+  limit_ = serve;
+  served_ = refused_ = live_ = 0;
+  plim_malloc_hook = &hook_malloc;
+  plim_free_hook = &hook_free;
+}
+
+FailingAllocator::~FailingAllocator() {
+  plim_malloc_hook = saved_malloc_;
+  plim_free_hook = saved_free_;
+}
+
+void *FailingAllocator::hook_malloc(std::size_t n) {
+  const long limit = limit_.load();
+  if (limit >= 0 && served_.load() >= limit) {
+    ++refused_;
+    return nullptr;
+  }
+  ++served_;
+  ++live_;
+  return std::aligned_alloc(32, ((n ? n : 1) + 31) / 32 * 32);
+}
+
+void FailingAllocator::hook_free(void *p) {
+  if (!p) return;
+  --live_;
+  std::free(p);
+}
+
 namespace {
 
 // Visits every multi-index of the coefficient array in storage order and

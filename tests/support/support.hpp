@@ -39,6 +39,30 @@ class AllocCounter {
   void (*saved_free_)(void *);
 };
 
+// Installs allocation hooks for its lifetime that serve the first `serve`
+// blocks and return null for every request after them (serve < 0: serve
+// all), counting the blocks served and those still live. Blocks are
+// 32-byte aligned.
+class FailingAllocator {
+ public:
+  explicit FailingAllocator(long serve = -1);
+  ~FailingAllocator();
+  FailingAllocator(const FailingAllocator &) = delete;
+  FailingAllocator &operator=(const FailingAllocator &) = delete;
+  long served() const { return served_.load(); }
+  long refused() const { return refused_.load(); }
+  long live() const { return live_.load(); }
+  // Serve every request from now on (the blocks served so far stay live).
+  void serve_all() { limit_ = -1; }
+
+ private:
+  static void *hook_malloc(std::size_t n);
+  static void hook_free(void *p);
+  static std::atomic<long> limit_, served_, refused_, live_;
+  void *(*saved_malloc_)(std::size_t);
+  void (*saved_free_)(void *);
+};
+
 using cplx = std::complex<double>;
 using lcplx = std::complex<long double>;
 
