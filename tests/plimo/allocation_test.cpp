@@ -1,10 +1,9 @@
-// Allocation hooks that refuse blocks of the process-wide precomputation
-// and of a plan's own arrays, for every block: nothing writes through a
-// refused block, every transform stays inside what exists (it returns
-// without work while an array is missing, or writes NaN where the
-// precomputation it needs could not be made), and the releases give back
-// every block. (The refusals stop short of the embedded core plan's
-// set-up.)
+// Allocation hooks that refuse every block from the k-th on, for every
+// block of the process-wide precomputation and of a plan's set-up: nothing
+// writes through a refused block, every transform stays inside what exists
+// (it returns without work while an array is missing, or writes NaN where
+// the precomputation it needs could not be made), and the releases give
+// back every block.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,23 +69,47 @@ TEST(SphereAllocation, FailuresOfThePrecomputation) {
   }
 }
 
-TEST(SphereAllocation, FailuresOfThePlansOwnArrays) {
+// Every block of a plan's set-up, its own arrays and its core plan's.
+TEST(SphereAllocation, FailuresOfThePlansSetUp) {
   Precomputed wisdom(9);
   for (unsigned extra : {0u, unsigned{PLIMO_KEEP_F_HAT}}) {
-    // f_hat_work, f_hat, f, x come before the core plan.
-    const long own = extra ? 4 : 3;
-    for (long k = 0; k < own; ++k) {
-      SCOPED_TRACE("failing block " + std::to_string(k));
-      plimtest::FailFrom hook(k, k + 1);
+    long blocks = 0;
+    {
+      plimtest::AllocCounter count;
       plimo_plan p{};
       plimo_init_advanced(&p, 9, kM, PLIMO_DEFAULT_FLAGS | extra);
-      EXPECT_EQ(hook.refused(), 1);
+      blocks = count.allocations();
+      plimo_finalize(&p);
+    }
+    for (long k = 0; k < blocks; ++k) {
+      SCOPED_TRACE("failing from block " + std::to_string(k));
+      plimtest::FailFrom hook(k, blocks);
+      plimo_plan p{};
+      plimo_init_advanced(&p, 9, kM, PLIMO_DEFAULT_FLAGS | extra);
+      hook.serve_all();
+      EXPECT_GT(hook.refused(), 0);
       fill(p);
       for (auto fn : {plimo_trafo, plimo_adjoint, plimo_trafo_direct, plimo_adjoint_direct}) fn(&p);
+      if (p.f && p.f_hat && p.x && (!extra || p.f_hat_work)) {
+        plimo_trafo_direct(&p);
+        EXPECT_TRUE(all_or_none_nan(p));
+      }
       plimo_finalize(&p);
       EXPECT_EQ(hook.live(), 0);
     }
   }
+}
+
+// Without plimo_precompute_x the core plan's window table was never
+// filled: the fast transforms give NaN, not zeros.
+TEST(SphereAllocation, TransformsBeforeTheNodePrecomputationGiveNaN) {
+  Precomputed wisdom(9);
+  Plan plan(9, kM);
+  for (int j = 0; j < kM; ++j) plan.p.x[2 * j] = 0.1 * j - 0.3, plan.p.x[2 * j + 1] = 0.05 * j;
+  for (std::int64_t i = 0; i < plan.p.coefficient_count; ++i)
+    plan.p.f_hat[i][0] = plan.p.f_hat[i][1] = 0.5;
+  plimo_trafo(&plan.p);
+  for (int j = 0; j < kM; ++j) EXPECT_TRUE(std::isnan(plan.p.f[j][0])) << j;
 }
 
 }  // namespace

@@ -259,10 +259,10 @@ TEST(Setup, FailedAllocationIsReportedAndThePlanStaysReleasable) {
 }
 
 // A hook that refuses every block from the k-th on, for every block that
-// plimr_init requests after its core plan's set-up: the message, no write
-// through a refused block, transforms that return without work while an
-// array is missing, and a release that gives back every block.
-TEST(Setup, EveryFailedAllocationAfterTheCorePlan) {
+// plimr_init requests: no write through a refused block, the message where
+// a block of the plan's own failed, transforms that return without work
+// while an array is missing, and a release that gives back every block.
+TEST(Setup, EveryFailedAllocation) {
   const int N = 4, M = 10;
   long core_blocks = 0, total = 0;
   {
@@ -280,7 +280,7 @@ TEST(Setup, EveryFailedAllocationAfterTheCorePlan) {
     plimr_finalize(&p);
   }
   ASSERT_GT(total, core_blocks);
-  for (long k = core_blocks; k < total; ++k) {
+  for (long k = 0; k < total; ++k) {
     SCOPED_TRACE("failing from block " + std::to_string(k));
     plimtest::FailFrom hook(k, total);
     plimr_plan p{};
@@ -289,6 +289,7 @@ TEST(Setup, EveryFailedAllocationAfterTheCorePlan) {
     const std::string out = ::testing::internal::GetCapturedStdout();
     hook.serve_all();
     EXPECT_GT(hook.refused(), 0);
+    // Every block of the plan's own comes after the core plan's.
     EXPECT_NE(out.find("Allocation failed!\n"), std::string::npos);
     if (p.x)
       for (int j = 0; j < 3 * M; ++j) p.x[j] = 0.5;
