@@ -42,12 +42,16 @@ void forward_block(const fpt_plan_set &set, const fpt_transform &T, int m, int t
       if (!(folds.used & bit)) zero(folds.first(n), 2 * n);
       folds.used |= bit;
       with_variant(v.variant, [&](auto tag) {
-        fold_forward<decltype(tag)::value>(v.nodes, v.g, A, B, folds.first(n), folds.second(n));
+        fold_forward<decltype(tag)::value>(v.nodes, v.g, h, A, B, folds.first(n), folds.second(n));
       });
       return;
     }
   }
-  run_step<false>(v.variant, v.nodes, v.g, A, B, C);
+  if (!v.stabilised && n == 4)
+    with_variant(v.variant,
+                 [&](auto tag) { step4_forward<decltype(tag)::value>(v.nodes, v.g, A, B); });
+  else
+    run_step<false>(v.variant, v.nodes, v.g, A, B, C);
   fftw_complex *lower = v.stabilised ? R : W + o;
   fftw_complex *upper = v.stabilised ? R + Nk : W + o + L;
   if (v.g != 0.0)

@@ -36,12 +36,15 @@ void transposed_block(const fpt_plan_set &set, const fpt_transform &T, int m, in
       folds.used |= bit;
     }
     with_variant(v.variant, [&](auto tag) {
-      fold_transposed<decltype(tag)::value>(v.nodes, v.g, first, second, A, B);
+      fold_transposed<decltype(tag)::value>(v.nodes, v.g, h, first, second, A, B);
     });
   } else if (v.stabilised) {
     copy(A, R, n);
     copy(B, R + Nk, n);
     run_step<true>(v.variant, v.nodes, v.g, A, B, C);
+  } else if (n == 4) {
+    with_variant(v.variant,
+                 [&](auto tag) { step4_transposed<decltype(tag)::value>(v.nodes, v.g, A, B); });
   } else {
     run_step<true>(v.variant, v.nodes, v.g, A, B, C);
   }
