@@ -89,6 +89,26 @@ inline void unfold_rows(const NodeValues &u, double x, double ga, double b, doub
   }
 }
 
+// The transposed fold at the n nodes: from the node weights wf of the
+// first row (times g) and ws of the second, norm times the weights of the
+// two operands, norm = 1/(2n). Each node is read before it is written, so
+// an output may be the input of the same row.
+template <Variant V>
+void unfold_at_nodes(const StepNodes &s, double g, const fftw_complex *wf, const fftw_complex *ws,
+                     fftw_complex *wa_out, fftw_complex *wb_out) {
+  const index n = s.n;
+  const double norm = 1.0 / (2.0 * static_cast<double>(n));
+  double wa = 0.0, wb = 0.0;
+  for (index j = 0; j < n; ++j) {
+    const NodeValues u = node_values<V>(s, j);
+    for (int c = 0; c < 2; ++c) {
+      unfold_rows<V>(u, s.x[j], g * wf[j][c], ws[j][c], wa, wb);
+      wa_out[j][c] = norm * wa;
+      wb_out[j][c] = norm * wb;
+    }
+  }
+}
+
 // Forward step on A (first operand, then first row) and B (second operand,
 // then second row); C is scratch. With g = 0 the first row is not formed
 // and A keeps node values.
@@ -138,16 +158,7 @@ void step_transposed(const StepNodes &s, double g, fftw_complex *A, fftw_complex
   const index n = s.n;
   run_dct(s.dct3, FFTW_REDFT01, n, A, A);
   run_dct(s.dct3, FFTW_REDFT01, n, B, B);
-  const double norm = 1.0 / (2.0 * static_cast<double>(n));
-  double wa = 0.0, wb = 0.0;
-  for (index j = 0; j < n; ++j) {
-    const NodeValues u = node_values<V>(s, j);
-    for (int c = 0; c < 2; ++c) {
-      unfold_rows<V>(u, s.x[j], g * A[j][c], B[j][c], wa, wb);
-      C[j][c] = norm * wa;
-      B[j][c] = norm * wb;
-    }
-  }
+  unfold_at_nodes<V>(s, g, A, B, C, B);
   copy(A, C, n);
   run_dct(s.dct2, FFTW_REDFT10, n, A, A);
   run_dct(s.dct2, FFTW_REDFT10, n, B, B);
@@ -195,16 +206,7 @@ template <Variant V>
 void fold_transposed(const StepNodes &s, double g, index h, const fftw_complex *first,
                      const fftw_complex *second, fftw_complex *A, fftw_complex *B) {
   const index n = s.n;
-  const double norm = 1.0 / (2.0 * static_cast<double>(n));
-  double wa = 0.0, wb = 0.0;
-  for (index j = 0; j < n; ++j) {
-    const NodeValues u = node_values<V>(s, j);
-    for (int c = 0; c < 2; ++c) {
-      unfold_rows<V>(u, s.x[j], g * first[j][c], second[j][c], wa, wb);
-      A[j][c] = norm * wa;
-      B[j][c] = norm * wb;
-    }
-  }
+  unfold_at_nodes<V>(s, g, first, second, A, B);
   if (h <= kShortSeries) {
     short_series_weights(A, s.x, n, h, A);
     short_series_weights(B, s.x, n, h, B);
