@@ -1,21 +1,20 @@
 // Short Chebyshev series by the recurrence of the T_k over groups of nodes,
-// built for the baseline and for wider vectors, chosen once at load by the
-// processor (the same machine always takes the same version).
+// built for the baseline and for wider vectors (wide_vectors.hpp).
 #include "fpt/short_series.hpp"
+
+#include "fpt/wide_vectors.hpp"
 
 namespace plim::fpt {
 
 namespace {
-
-#define PLIM_WIDE_VECTORS __attribute__((target_clones("avx512f", "avx2", "default")))
 
 using index = std::int64_t;
 constexpr index G = 32;  // nodes per group: four vectors of the widest lanes, so that
 constexpr index H = kShortSeries;
 
 // Clenshaw: b_k = c_k + 2 x b_{k+1} - b_{k+2}; sum = c_0 + x b_1 - b_2.
-PLIM_WIDE_VECTORS
-void values(const double (*cr)[2], index h, const double *x, index n, fftw_complex *out) {
+PLIM_FPT_BODY void values(const double (*cr)[2], index h, const double *x, index n,
+                          fftw_complex *out) {
   double c_re[H], c_im[H];
   for (index k = 0; k < h; ++k) c_re[k] = cr[k][0], c_im[k] = cr[k][1];
   for (index j0 = 0; j0 < n; j0 += G) {
@@ -41,8 +40,8 @@ void values(const double (*cr)[2], index h, const double *x, index n, fftw_compl
 
 // T_0 = 1, T_1 = x, T_k = 2 x T_{k-1} - T_{k-2}, per group of nodes; the
 // sums per k in lanes, added up at the end.
-PLIM_WIDE_VECTORS
-void weights(const double (*v)[2], const double *x, index n, index h, fftw_complex *c) {
+PLIM_FPT_BODY void weights(const double (*v)[2], const double *x, index n, index h,
+                           fftw_complex *c) {
   double acc_re[H][G], acc_im[H][G];
   for (index k = 0; k < h; ++k)
     for (index q = 0; q < G; ++q) acc_re[k][q] = acc_im[k][q] = 0.0;
@@ -76,16 +75,44 @@ void weights(const double (*v)[2], const double *x, index n, index h, fftw_compl
   }
 }
 
+using Values = void (*)(const double (*)[2], index, const double *, index, fftw_complex *);
+using Weights = void (*)(const double (*)[2], const double *, index, index, fftw_complex *);
+
+PLIM_FPT_AVX512 void values_avx512(const double (*c)[2], index h, const double *x, index n,
+                                   fftw_complex *out) {
+  values(c, h, x, n, out);
+}
+PLIM_FPT_AVX2 void values_avx2(const double (*c)[2], index h, const double *x, index n,
+                               fftw_complex *out) {
+  values(c, h, x, n, out);
+}
+void values_base(const double (*c)[2], index h, const double *x, index n, fftw_complex *out) {
+  values(c, h, x, n, out);
+}
+PLIM_FPT_AVX512 void weights_avx512(const double (*v)[2], const double *x, index n, index h,
+                                    fftw_complex *c) {
+  weights(v, x, n, h, c);
+}
+PLIM_FPT_AVX2 void weights_avx2(const double (*v)[2], const double *x, index n, index h,
+                                fftw_complex *c) {
+  weights(v, x, n, h, c);
+}
+void weights_base(const double (*v)[2], const double *x, index n, index h, fftw_complex *c) {
+  weights(v, x, n, h, c);
+}
+
 }  // namespace
 
 void short_series_values(const fftw_complex *c, index h, const double *x, index n,
                          fftw_complex *out) {
-  values(c, h, x, n, out);
+  static const Values versions[3] = {values_base, values_avx2, values_avx512};
+  versions[vector_level()](c, h, x, n, out);
 }
 
 void short_series_weights(const fftw_complex *v, const double *x, index n, index h,
                           fftw_complex *c) {
-  weights(v, x, n, h, c);
+  static const Weights versions[3] = {weights_base, weights_avx2, weights_avx512};
+  versions[vector_level()](v, x, n, h, c);
 }
 
 }  // namespace plim::fpt

@@ -35,8 +35,12 @@ void forward_block(const fpt_plan_set &set, const fpt_transform &T, int m, int t
   const StepView v = step_view(set, m, tau, l, T.steps[tau][l]);
   const index n = v.nodes.n;
   if (v.stabilised) {
-    zero(A + h, n - h);
-    zero(B + h, n - h);
+    // Short operands are summed from their h coefficients alone; the DCT
+    // of the others reads them padded to n.
+    if (!folds.area || h > kShortSeries) {
+      zero(A + h, n - h);
+      zero(B + h, n - h);
+    }
     if (folds.area) {
       const std::uint32_t bit = std::uint32_t{1} << T.steps[tau][l].stab_log2;
       if (!(folds.used & bit)) zero(folds.first(n), 2 * n);
