@@ -31,25 +31,52 @@
 
 namespace {
 
+// The flag words measured. Each plan also has PRE_PHI_HUT, the MALLOC_*
+// bits, FFT_OUT_OF_PLACE and FFT_INIT.
+enum class Word {
+  best,               // PRE_PSI | SORT_NODES | OMP_BLOCKWISE_ADJOINT
+  default_word,       // plim_init_*'s own: in 1-d PRE_PSI alone (unsorted, atomic)
+  sorted,             // PRE_PSI | SORT_NODES, no OMP_BLOCKWISE_ADJOINT
+  no_table,           // SORT_NODES | OMP_BLOCKWISE_ADJOINT, the window evaluated
+  no_table_unsorted,  // no table, no sort
+  full,               // PRE_FULL_PSI | SORT_NODES | OMP_BLOCKWISE_ADJOINT
+};
+
 struct Config {
   std::string name;
   std::vector<int> N;
   int M;
   int m;
-  unsigned table;       // PRE_PSI or PRE_FULL_PSI
-  bool sorted = false;  // SORT_NODES | OMP_BLOCKWISE_ADJOINT in one dimension
+  Word word;
+  double sigma = 2.0;  // n_t = sigma N_t (even), or the next power of two of 2 N_t when 2
 };
 
 unsigned flags_of(const Config &c) {
   const int d = static_cast<int>(c.N.size());
-  unsigned flags = d < 2 ? PLIM_DEFAULT_FLAGS_1D : PLIM_DEFAULT_FLAGS;
-  if (c.sorted) flags |= SORT_NODES | OMP_BLOCKWISE_ADJOINT;
-  return (flags & ~unsigned{PRE_PSI}) | c.table;
+  const unsigned base = PLIM_DEFAULT_FLAGS_1D & ~unsigned{PRE_PSI};
+  const unsigned sort = SORT_NODES | OMP_BLOCKWISE_ADJOINT;
+  switch (c.word) {
+    case Word::best:
+      return base | PRE_PSI | sort;
+    case Word::default_word:
+      return d < 2 ? PLIM_DEFAULT_FLAGS_1D : PLIM_DEFAULT_FLAGS;
+    case Word::sorted:
+      return base | PRE_PSI | SORT_NODES;
+    case Word::no_table:
+      return base | sort;
+    case Word::no_table_unsorted:
+      return base;
+    case Word::full:
+      return base | PRE_FULL_PSI | sort;
+  }
+  return base;
 }
 
 std::vector<int> grid_of(const Config &c) {
   std::vector<int> n(c.N);
-  for (int &v : n) v = 2 * static_cast<int>(plim_next_power_of_2(v));
+  for (int &v : n)
+    v = c.sigma == 2.0 ? 2 * static_cast<int>(plim_next_power_of_2(v))
+                       : 2 * static_cast<int>(std::ceil(c.sigma * v / 2.0));
   return n;
 }
 
@@ -73,19 +100,6 @@ class Bench {
   plim_plan &plan() { return p_; }
   double points() const { return points_; }
 
-  // Median of a few bare FFTs of the plan's grid.
-  double fft_seconds() {
-    if (fft_ > 0) return fft_;
-    std::vector<double> t;
-    for (int r = 0; r < 7; ++r) {
-      const double t0 = now();
-      fftw_execute(p_.fft_forward_plan);
-      t.push_back(now() - t0);
-    }
-    std::sort(t.begin(), t.end());
-    return fft_ = t[t.size() / 2];
-  }
-
  private:
   explicit Bench(const Config &c) : name_(c.name) {
     const int d = static_cast<int>(c.N.size());
@@ -103,13 +117,14 @@ class Bench {
   std::string name_;
   plim_plan p_{};
   double points_ = 0;
-  double fft_ = 0;
 };
 
 // A plan of its own set up and precomputed for the nodes x: the time of
 // plim_init_guru and plim_precompute_one_psi (writing the nodes and the
-// release not counted).
-double setup_seconds(const Config &c, const double *x) {
+// release not counted); with one_call also the first transform of the plan
+// (its coefficients copied in uncounted), what a caller of a single
+// transform pays.
+double setup_seconds(const Config &c, const double *x, const fftw_complex *f_hat, bool one_call) {
   const int d = static_cast<int>(c.N.size());
   std::vector<int> N = c.N, n = grid_of(c);
   plim_plan q;
@@ -117,23 +132,29 @@ double setup_seconds(const Config &c, const double *x) {
   plim_init_guru(&q, d, N.data(), c.M, n.data(), c.m, flags_of(c), PLIM_DEFAULT_FFTW_FLAGS);
   const double t1 = now();
   std::copy(x, x + static_cast<std::int64_t>(d) * c.M, q.x);
+  std::copy(&f_hat[0][0], &f_hat[0][0] + 2 * q.coefficient_count, &q.f_hat[0][0]);
   const double t2 = now();
   plim_precompute_one_psi(&q);
+  if (one_call) plim_trafo(&q);
   const double t3 = now();
   plim_finalize(&q);
   return (t1 - t0) + (t3 - t2);
 }
 
-enum class Op { fft, trafo, adjoint, precompute, setup };
+enum class Op { fft, trafo, adjoint, precompute, setup, oneshot };
 
 void run(benchmark::State &state, Config c, Op op) {
   Bench &b = Bench::get(c);
   plim_plan &p = b.plan();
-  const double fft = b.fft_seconds();
-  double elapsed = 0;
+  // One FFT of the plan's grid beside every call: the ratio holds even where
+  // the machine's load changes from one second to the next.
+  double elapsed = 0, elapsed_fft = 0;
   for (auto _ : state) {
-    if (op == Op::setup) {
-      elapsed += setup_seconds(c, p.x);
+    const double f0 = now();
+    fftw_execute(p.fft_forward_plan);
+    elapsed_fft += now() - f0;
+    if (op == Op::setup || op == Op::oneshot) {
+      elapsed += setup_seconds(c, p.x, p.f_hat, op == Op::oneshot);
       continue;
     }
     const double t0 = now();
@@ -150,7 +171,7 @@ void run(benchmark::State &state, Config c, Op op) {
       case Op::precompute:
         plim_precompute_one_psi(&p);
         break;
-      case Op::setup:
+      default:
         break;
     }
     elapsed += now() - t0;
@@ -162,36 +183,47 @@ void run(benchmark::State &state, Config c, Op op) {
   state.counters["threads"] = threads;
   state.counters["ms_per_call"] = t * 1e3;
   state.counters["ns_per_node"] = t / static_cast<double>(p.node_count) * 1e9;
-  if (op == Op::trafo || op == Op::adjoint)
-    state.counters["updates_per_s"] = b.points() / t / threads;
-  state.counters["fft_ratio"] = t / fft;
+  // (Every run has every counter, as the CSV output asks.)
+  state.counters["updates_per_s"] =
+      op == Op::trafo || op == Op::adjoint ? b.points() / t / threads : 0.0;
+  state.counters["fft_ratio"] = elapsed / elapsed_fft;
 }
 
+// The three cases of the comparison, each under every word a user meets.
 void register_all() {
-  const Config configs[] = {
-      {"1d_N2^20_m5", {1 << 20}, 1 << 21, 5, PRE_PSI},
-      {"1d_N2^20_m5_sorted", {1 << 20}, 1 << 21, 5, PRE_PSI, true},
-      {"1d_N2^20_m6", {1 << 20}, 1 << 21, 6, PRE_PSI},
-      {"1d_N2^20_m8", {1 << 20}, 1 << 21, 8, PRE_PSI},
-      {"2d_N512_m6", {512, 512}, 1000000, 6, PRE_PSI},
-      {"2d_N512_m7", {512, 512}, 1000000, 7, PRE_PSI},
-      {"2d_N512_m6_full", {512, 512}, 1000000, 6, PRE_FULL_PSI},
-      {"2d_N512_m6_evaluated", {512, 512}, 1000000, 6, 0},
-      {"3d_N64_m6", {64, 64, 64}, 1000000, 6, PRE_PSI},
-      {"3d_N64_m6_evaluated", {64, 64, 64}, 1000000, 6, 0},
+  struct Case {
+    const char *name;
+    std::vector<int> N;
+    int M, m;
   };
-  const std::pair<Op, const char *> ops[] = {{Op::fft, "fft"},
-                                             {Op::trafo, "trafo"},
-                                             {Op::adjoint, "adjoint"},
-                                             {Op::precompute, "precompute"},
-                                             {Op::setup, "setup"}};
+  const Case cases[] = {{"1d_N2^20_m5", {1 << 20}, 1 << 21, 5},
+                        {"2d_N512_m7", {512, 512}, 1000000, 7},
+                        {"3d_N64_m7", {64, 64, 64}, 1000000, 7}};
+  const std::pair<Word, const char *> words[] = {{Word::best, "best"},
+                                                 {Word::default_word, "default"},
+                                                 {Word::sorted, "sorted"},
+                                                 {Word::no_table, "notable"},
+                                                 {Word::no_table_unsorted, "notable_unsorted"}};
+  std::vector<Config> configs;
+  for (const Case &k : cases)
+    for (const auto &[w, wname] : words) {
+      // The default word of two and three dimensions is the best one.
+      if (w == Word::default_word && k.N.size() > 1) continue;
+      configs.push_back({std::string(k.name) + "_" + wname, k.N, k.M, k.m, w});
+    }
+  const std::pair<Op, const char *> ops[] = {
+      {Op::fft, "fft"},         {Op::trafo, "trafo"},
+      {Op::adjoint, "adjoint"}, {Op::precompute, "precompute"},
+      {Op::setup, "setup"},     {Op::oneshot, "oneshot"}};
   for (const Config &c : configs)
-    for (const auto &[op, name] : ops)
-      benchmark::RegisterBenchmark((c.name + "/" + name).c_str(),
+    for (const auto &[op, name] : ops) {
+      const std::string full = c.name + "/" + name;
+      benchmark::RegisterBenchmark(full.c_str(),
                                    [c, op = op](benchmark::State &s) { run(s, c, op); })
           ->UseRealTime()
           ->Unit(benchmark::kMillisecond)
-          ->MinTime(1.0);
+          ->MinTime(0.5);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,13 @@
 //       sigma3 = 2, core FFT lengths 512^2; beside the 2-d core transform
 //       (or adjoint) of its own core plan, timed in the same run.
 //
+//   plimg_sized/<d>/<m>/{trafo,adjoint}  default flags at cut-off m (6 or 8)
+//       and N1 = 1.5 N raised to even: 1-d N = M = 2^16 (as many frequency
+//       nodes as the bandwidth), 2-d bandwidths 256 x 256 with 2^18
+//       frequency and 2^18 space nodes. Only the call is timed.
+//   plimg_setup/<d>/<m>  the same plans' set-up and precomputation (the
+//       nodes written in between, untimed), and the release untimed.
+//
 // Counters: ms_per_call; direct_ms (scaled to all nodes), speedup =
 // direct_ms / ms_per_call, rel_error (l2, on the subset); core_ms,
 // core_ratio = ms_per_call / core_ms. Run at OMP_NUM_THREADS=1 and 8
@@ -162,6 +169,118 @@ BENCHMARK(BM_plimg)
     ->Args({2, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The plans of plimg_sized: nodes and data made once per size.
+struct SizedData {
+  int d, m, K, M;
+  std::vector<int> N, N1;
+  std::vector<double> x, v, f_hat, f;
+  SizedData(int d_, int m_) : d(d_), m(m_) {
+    K = d == 1 ? 1 << 16 : 1 << 18;
+    M = K;
+    N = d == 1 ? std::vector<int>{1 << 16} : std::vector<int>{256, 256};
+    for (int n : N) {
+      const int v1 = static_cast<int>(std::ceil(1.5 * n));
+      N1.push_back(v1 + v1 % 2);
+    }
+    std::mt19937_64 gen(11);
+    x.resize(std::size_t(d) * M);
+    v.resize(std::size_t(d) * K);
+    f_hat.resize(2 * std::size_t(K));
+    f.resize(2 * std::size_t(M));
+    fill(gen, x.data(), d * std::int64_t(M), -0.5, 0.5);
+    fill(gen, v.data(), d * std::int64_t(K), -0.5, 0.5);
+    fill(gen, f_hat.data(), 2 * std::int64_t(K), -1, 1);
+    fill(gen, f.data(), 2 * std::int64_t(M), -1, 1);
+  }
+  // Set-up with the nodes written and the tables made; the seconds of
+  // set-up and precomputation.
+  double make(plimg_plan &p) const {
+    const double t0 = now();
+    plimg_init_guru(&p, d, K, M, const_cast<int *>(N.data()), const_cast<int *>(N1.data()), m,
+                    PLIMG_DEFAULT_FLAGS);
+    const double t1 = now();
+    std::memcpy(p.x, x.data(), x.size() * sizeof(double));
+    std::memcpy(p.v, v.data(), v.size() * sizeof(double));
+    const double t2 = now();
+    plimg_precompute_one_psi(&p);
+    return (t1 - t0) + (now() - t2);
+  }
+};
+
+class Sized {
+ public:
+  static Sized &get(int d, int m) {
+    static std::unique_ptr<Sized> current;
+    if (!current || current->data_.d != d || current->data_.m != m) {
+      current.reset();
+      current.reset(new Sized(d, m));
+    }
+    return *current;
+  }
+  ~Sized() { plimg_finalize(&p_); }
+  void trafo() {
+    std::memcpy(static_cast<void *>(p_.f_hat), data_.f_hat.data(),
+                data_.f_hat.size() * sizeof(double));
+    const double t0 = now();
+    plimg_trafo(&p_);
+    seconds_ = now() - t0;
+  }
+  void adjoint() {
+    std::memcpy(static_cast<void *>(p_.f), data_.f.data(), data_.f.size() * sizeof(double));
+    const double t0 = now();
+    plimg_adjoint(&p_);
+    seconds_ = now() - t0;
+  }
+  double seconds() const { return seconds_; }
+  const SizedData &data() const { return data_; }
+
+ private:
+  Sized(int d, int m) : data_(d, m) { data_.make(p_); }
+  SizedData data_;
+  plimg_plan p_{};
+  double seconds_ = 0;
+};
+
+void BM_plimg_sized(benchmark::State &state) {
+  const int d = static_cast<int>(state.range(0)), m = static_cast<int>(state.range(1));
+  const bool adjoint = state.range(2) != 0;
+  Sized &s = Sized::get(d, m);
+  double total = 0;
+  for (auto _ : state) {
+    adjoint ? s.adjoint() : s.trafo();
+    state.SetIterationTime(s.seconds());
+    total += s.seconds();
+  }
+  state.counters["ms_per_call"] = 1e3 * total / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(BM_plimg_sized)
+    ->ArgNames({"d", "m", "adjoint"})
+    ->ArgsProduct({{1, 2}, {6, 8}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+void BM_plimg_setup(benchmark::State &state) {
+  const int d = static_cast<int>(state.range(0)), m = static_cast<int>(state.range(1));
+  static std::unique_ptr<SizedData> data;
+  if (!data || data->d != d || data->m != m) data.reset(new SizedData(d, m));
+  double total = 0;
+  for (auto _ : state) {
+    plimg_plan p{};
+    const double s = data->make(p);
+    plimg_finalize(&p);
+    state.SetIterationTime(s);
+    total += s;
+  }
+  state.counters["ms_per_call"] = 1e3 * total / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(BM_plimg_setup)
+    ->ArgNames({"d", "m"})
+    ->ArgsProduct({{1, 2}, {6, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // The 2d1d operators on a 256^2 image.
 class Inhomogeneity {

@@ -344,7 +344,8 @@ typedef struct plan_header_double {
 /*     the sizes call for them, need no table.)                             */
 /*  4. plim_trafo / plim_adjoint (also through trafo_fn / adjoint_fn) any   */
 /*     number of times; a call allocates nothing but the node sort's        */
-/*     scratch.                                                             */
+/*     scratch and, without SORT_NODES, an order of its own (32 bytes per   */
+/*     node, where the call runs on more than one thread).                  */
 /*  5. plim_finalize once: it frees what set-up allocated, destroys both    */
 /*     FFT plans and leaves every field it released null, so the record     */
 /*     can be set up again. Arrays the flags left to the caller stay its    */
@@ -365,7 +366,10 @@ typedef struct plan_header_double {
 /* FG_PSI, PRE_LIN_PSI:                                                     */
 /*   PRE_FULL_PSI  psi and psi_grid_index, (2m+2)^d entries per node, and   */
 /*                 psi_count, filled by the precomputation, read per call.  */
-/*   PRE_PSI       psi, (2m+2) d values per node, filled and read.          */
+/*   PRE_PSI       psi, (2m+2) d values per node, filled; read per call, or */
+/*                 where the table was filled from the window's polynomial  */
+/*                 (below) the same values computed from it per call, which */
+/*                 costs less than reading them.                            */
 /*   PRE_FG_PSI    psi, 2 d factors per node, filled as asked; the calls    */
 /*                 evaluate the window itself, since the two-factor form    */
 /*                 holds only for a Gaussian window.                        */
@@ -381,10 +385,13 @@ typedef struct plan_header_double {
 /* m = 8: with plim_init_lin and K = (m+2) 4096 it is 3.3e5 per dimension   */
 /* at m = 8, for about 2e-7 more error. Each grid takes 16 n_0...n_{d-1}    */
 /* (two grids with FFT_OUT_OF_PLACE).                                       */
-/* Under SORT_NODES the last three sort the nodes afresh in every call.     */
+/* Under SORT_NODES the last three sort the nodes in a call unless they are */
+/* still in the order of the last sort (checked at every node: the keys     */
+/* cost a third of the sort or less).                                       */
 /* Where the window is evaluated (or PRE_PSI filled) for enough points, at  */
-/* m = 2 .. 8, it comes from a piecewise polynomial fitted to it, within a  */
-/* few units of rounding of the window formula.                             */
+/* m = 2 .. 8, it comes from a piecewise polynomial fitted to it (once per  */
+/* m and sigma in a process), within a few units of rounding of the window  */
+/* formula, at the node's exact offset.                                     */
 /*                                                                          */
 /* The fast path runs when, in every dimension, N_t is even, n_t > N_t,     */
 /* 0 <= m < N_t and 2m+2 < n_t, and both FFT plans exist. Otherwise every   */
@@ -392,21 +399,49 @@ typedef struct plan_header_double {
 /* terms): the sizes plim_check reports give exact, slow results.           */
 /*                                                                          */
 /* Repeatability: one plan run twice with the same thread count on the same */
-/* machine gives the same bits, but for the atomic adjoint (below). The     */
-/* transform gives the same bits for any node order and thread count. The   */
-/* adjoint with OMP_BLOCKWISE_ADJOINT (and SORT_NODES) gives each thread    */
-/* its own block of grid rows and repeats bit for bit for a given thread    */
-/* count; without it, threads add into shared grid points atomically, in an */
-/* order that varies from run to run, so the last bits may differ between   */
-/* two runs of the same plan. The gather and the spreading of one to three  */
-/* dimensions with m = 2 .. 8 run on the widest registers the processor has */
-/* (AVX-512, AVX2 with fused multiply-add, or the SSE2 baseline), chosen at */
-/* run time: processors of different kinds round differently.               */
+/* machine gives the same bits. The transform gives the same bits for any   */
+/* node order and thread count. The adjoint gives each thread its own block */
+/* of grid rows, so no addition is shared or atomic, and repeats bit for    */
+/* bit for a given thread count, whatever the flags: over the plan's sorted */
+/* nodes under SORT_NODES (with or without OMP_BLOCKWISE_ADJOINT), else     */
+/* over an order the call makes for itself (one radix pass over coarse      */
+/* keys; two in three dimensions). The gather and the spreading of one to   */
+/* three dimensions with m = 2 .. 8 run on the widest registers the         */
+/* processor has (AVX-512, AVX2 with fused multiply-add, or the SSE2        */
+/* baseline), chosen at run time: processors of different kinds round       */
+/* differently.                                                             */
 /*                                                                          */
-/* Threads: every parallel region runs on up to the OpenMP runtime's        */
-/* default team (OMP_NUM_THREADS), on fewer threads where the call has      */
-/* little work (a plan of a few thousand nodes runs on one), and the FFTs   */
-/* on up to one thread per 2^15 grid points.                                */
+/* Threads: every parallel region runs on the OpenMP runtime's default team */
+/* (OMP_NUM_THREADS) or, where the call has little work (a plan of a few    */
+/* thousand nodes), on one thread; never on a part of the team, which would */
+/* make the runtime end idle threads and start them again at every call.    */
+/* The FFTs run on up to one thread per 2^15 grid points. Set-up and the    */
+/* precomputation take the team only for a millisecond or more of work per  */
+/* thread. On a machine busy with other work the runtime's default of       */
+/* active waiting lets idle threads spin on the processors the working ones */
+/* need: there set OMP_WAIT_POLICY=PASSIVE (a 2-d set-up of 256^2, 10^5     */
+/* nodes measured 174 ms at 15 spinning threads, 4 ms passive, 2.5 ms on    */
+/* one thread, before set-up's teams were sized; now 3 ms at 15 spinning),  */
+/* or fewer threads than processors.                                        */
+/*                                                                          */
+/* Choosing a flag word (PRE_PHI_HUT, the MALLOC_* bits, FFT_OUT_OF_PLACE   */
+/* and FFT_INIT beside the bits named; FFT units: the FFT of the plan's own */
+/* grid, 8 threads; bench/README.md has the measurements):                  */
+/*   many calls on the same nodes: PRE_PSI | SORT_NODES |                   */
+/*     OMP_BLOCKWISE_ADJOINT (PLIM_DEFAULT_FLAGS), the fastest calls and a  */
+/*     set-up of a sort and a table fill (2.2 to 2.4 FFTs a call in 1-d and */
+/*     2-d, 27 to 33 in 3-d; set-up 1.5 to 4). SORT_NODES without           */
+/*     OMP_BLOCKWISE_ADJOINT costs the same; PRE_PSI alone (the 1-d         */
+/*     default) orders its nodes in each adjoint, about one FFT more.       */
+/*   one call, or new nodes at every call: no window bit with SORT_NODES |  */
+/*     OMP_BLOCKWISE_ADJOINT: no table, a set-up of allocations and FFT     */
+/*     plans (0.1 to 1.1 FFTs), the window computed per node, the nodes     */
+/*     sorted in the first call after they change; calls 1.1 to 1.7 times   */
+/*     the word above.                                                      */
+/*   PRE_FULL_PSI only for small plans: (2m+2)^d entries per node.          */
+/*   For an accuracy eps, m and sigma (the guru set-up's n_t = sigma N_t):  */
+/*   the table of errors above per sigma, and bench/README.md for the       */
+/*   (sigma, m) that cost least per dimension.                              */
 /* ------------------------------------------------------------------------ */
 
 /* Core flag word. */
@@ -645,7 +680,10 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
 /*     where a MALLOC_* bit is clear).                                      */
 /*  3. plimc_precompute_one_psi after every change of the nodes fills the  */
 /*     table that the flags name; the single precomputations fill only     */
-/*     their own table and do nothing on a plan with another one.          */
+/*     their own table and do nothing on a plan with another one. Until a  */
+/*     precomputation fills it, the table's first entry is NaN: the fast   */
+/*     transform then gives NaN in every sample, the fast adjoint in every */
+/*     coefficient, and plimc_check reports it.                            */
 /*  4. plimc_trafo / plimc_adjoint (also through trafo_fn / adjoint_fn) and*/
 /*     the direct sums any number of times, in any order. A transform      */
 /*     allocates nothing.                                                   */
@@ -683,14 +721,22 @@ PLIM_API void solver_finalize_double(solver_state_double *state);
 /* not initialized.", "ths->x out of range [0.0,0.5)" (also for a NaN),    */
 /* and per dimension "Oversampling factor too small" (sigma_t <= 1),       */
 /* "Polynomial degree N is smaller than cut-off m" (N_t - 1 <= m) and      */
-/* "polynomial degree N has to be even". Where it reports one of the last */
-/* three, or m < 0, or the plan has no FFT plan or grid, the fast          */
-/* transforms compute the direct sums instead. Nodes outside [0, 0.5) are */
+/* "polynomial degree N has to be even", and last "Member psi not          */
+/* initialized." (a window table that no precomputation has filled: check  */
+/* after the precomputation). Where it reports one of the three size       */
+/* problems, or m < 0, or the plan has no FFT plan or grid, the fast       */
+/* transforms compute the direct sums instead. Nodes outside [0, 0.5) are  */
+
 /* mirrored like window points, so a few periods out they still give the  */
 /* sums' values (beyond 2^30 grid steps, and for a non-finite coordinate, */
 /* taken as 0, a meaningless one): no call reads or writes outside its     */
 /* arrays. The direct sums and the transforms do nothing where x, f_hat or */
-/* f is null.                                                              */
+/* f is null, and on a released record. An allocation hook that returns    */
+/* null (which a hook must not do) leaves a plan that every call takes     */
+/* safely and plimc_finalize releases whole: what set-up could not         */
+/* allocate stays null; without its table the plan drops the table bit     */
+/* (the window is evaluated), without phi_hut_inv PRE_PHI_HUT, and         */
+/* without grids or FFT plan it gives the direct sums.                     */
 /*                                                                          */
 /* Threads: the fast transforms and the precomputations run their loops    */
 /* over nodes, grid rows and coefficients in OpenMP parallel regions (small */
@@ -797,13 +843,25 @@ PLIM_API void plims_adjoint_direct(plims_plan *plan);
 /* every coordinate in [-0.5, 0.5) for the accuracy of the window. The fast */
 /* calls spread the coefficients with a Kaiser-Bessel window of cut-off m   */
 /* onto an equispaced frequency grid of aN1_t points per dimension (the     */
-/* frequency node v_kt at N1_t v_kt grid steps, positions taken modulo      */
+/* frequency node v_kt at its exact position N1_t v_kt grid steps, the      */
+/* rounding of the product carried into the window; positions taken modulo  */
 /* aN1_t), evaluate that grid at the nodes x_jt / sigma_t with an inner     */
 /* core plan and multiply every sample by a deconvolution factor of its     */
 /* node (the adjoint runs the transposed steps in the opposite order).      */
-/* With the defaults (N1_t = 1.5 N_t, m = 8) the relative error is about    */
-/* 1e-12; m = 6 gives about 1e-9, m = 4 about 1e-6; the linear table (step  */
-/* 1/1024 grid step) adds about 5e-7.                                       */
+/*                                                                          */
+/* Accuracy. With the defaults (N1_t = 1.5 N_t, m = 8) the relative error   */
+/* is about 1e-12; m = 6 gives about 1e-9, m = 4 about 1e-6; the linear     */
+/* table (step 1/1024 grid step) adds about 5e-7. The rounding of the       */
+/* products of the nodes with the bandwidths adds about 1e-16 N_t (1e-11 at */
+/* N = 2^16 in one dimension), as it does to the direct sums. The windows,  */
+/* tables, deconvolution factors and the inner plan take the cut-off in     */
+/* effect, m' = min(m, 8), min(m, 9) in two dimensions: beyond it a larger  */
+/* cut-off only loses accuracy (the truncation of the window is below the   */
+/* rounding of the grid values, which the deconvolutions lift at the band's */
+/* edge by the windows' dynamic range, growing with m), so every larger m   */
+/* gives the accuracy of m', up to any m (the window at m itself would      */
+/* overflow a double near m = 170). Below, W = 2m'+2; the grid sizes a_t    */
+/* and aN1_t keep the plan's m.                                             */
 /*                                                                          */
 /* Life of a plan:                                                          */
 /*  1. Without MALLOC_X, store your node array in x before set-up: the      */
@@ -811,46 +869,75 @@ PLIM_API void plims_adjoint_direct(plims_plan *plan);
 /*     MALLOC_F_HAT or MALLOC_F, set v, f_hat or f before the first call.   */
 /*  2. plimg_init_1d / plimg_init / plimg_init_guru: sizes (N1_t = ceil(1.5 */
 /*     N_t) raised to even in the simple forms, a_t = 1 + 2m/N1_t, aN1_t =  */
-/*     (int)(a_t N1_t) raised to even, sigma_t = N1_t / N_t, b_t =           */
+/*     (int)(a_t N1_t) raised to even, sigma_t = N1_t / N_t, b_t =          */
 /*     pi (2 - 1/sigma_t)), the arrays of the flags, and the inner core     */
 /*     plan: allocated with plim_malloc and owned by this plan, of          */
-/*     bandwidths aN1_t, FFT lengths ceil(aN1_t sigma_t) raised to even,    */
-/*     cut-off m, planner flags FFTW_ESTIMATE | FFTW_DESTROY_INPUT and the  */
-/*     core word (flags & 0x34) | 0x1681 (the core adds SORT_NODES). Its x  */
-/*     and f are this plan's x and f; its f_hat (inner_f_hat) is the        */
-/*     frequency grid. Only the first of PRE_FULL_PSI, PRE_PSI, PRE_LIN_PSI */
-/*     is kept in flags.                                                    */
+/*     bandwidths aN1_t, FFT lengths ceil(aN1_t sigma_t) raised to the next */
+/*     even length whose prime factors are at most 7 (where the FFT is      */
+/*     fast), cut-off m', planner flags FFTW_ESTIMATE | FFTW_DESTROY_INPUT  */
+/*     and the core word (flags & 0x34) | 0x1681 (the core adds             */
+/*     SORT_NODES). Its x and f are this plan's x and f; its f_hat          */
+/*     (inner_f_hat) is the frequency grid. Only the first of PRE_FULL_PSI, */
+/*     PRE_PSI, PRE_LIN_PSI is kept in flags. The table psi holds NaN (and  */
+/*     K = (m'+1) 1024 under PRE_LIN_PSI) until its precomputation.         */
 /*  3. Write x and v, then plimg_precompute_one_psi, again after every      */
-/*     change of the nodes: the table of the flags for the frequency nodes, */
-/*     the inner plan's table and node order at the scaled nodes, and       */
+/*     change of the nodes: the table of the flags for the frequency nodes  */
+/*     (with PRE_PSI and PRE_FULL_PSI also their order on the grid), the    */
+/*     inner plan's table and node order at the scaled nodes, and           */
 /*     phi_hut_inv (PRE_PHI_HUT; null until the first precomputation, which */
 /*     allocates it, later ones refill it; a fast call before it computes   */
-/*     the factors itself).                                                 */
+/*     the factors itself). A fast call whose table of the frequency nodes  */
+/*     was never filled writes NaN to its whole output (the adjoint then    */
+/*     leaves f as it was) instead of numbers that look like results.       */
 /*  4. plimg_trafo / plimg_adjoint (also through trafo_fn / adjoint_fn) any */
-/*     number of times. Each hands f to the inner plan anew. A call         */
-/*     allocates nothing on the heap, except scratch for d > 16 or a box of */
-/*     more than 512 words, and the inner plan's node sort when no table    */
-/*     bit is set (the inner plan then sorts at every call).                */
+/*     number of times. Each hands f to the inner plan anew. The frequency  */
+/*     nodes go through the core's node kernels in parallel (d = 1 .. 3,    */
+/*     m' = 2 .. 8; other sizes through its general window traversal), and  */
+/*     one plan gives the same bits for any thread count (but for the inner */
+/*     plan's adjoint in four or more dimensions). With PRE_PSI or          */
+/*     PRE_FULL_PSI a call allocates nothing on the heap beyond scratch for */
+/*     d > 16 or a box of more than 512 words; with PRE_LIN_PSI or no table */
+/*     it sorts the frequency nodes (32 bytes per node while it runs) and   */
+/*     makes their window values in batches of 256 nodes per thread, and    */
+/*     the inner plan sorts its nodes at every call.                        */
 /*  5. plimg_finalize once: frees the inner plan and every array the plan   */
 /*     owns, and leaves those fields null.                                  */
+/*                                                                          */
+/* Memory in bytes, with K = coefficient_count, M = node_count, G = prod_t  */
+/* aN1_t and n_t the inner FFT lengths: the frequency grid 16 G, the inner  */
+/* FFT arrays 32 prod_t n_t, the inner factors 8 sum_t aN1_t, the inner     */
+/* node order 16 M; MALLOC_X 8 d M, MALLOC_V 8 d K, MALLOC_F 16 M,          */
+/* MALLOC_F_HAT 16 K; PRE_PHI_HUT 8 M (from the first precomputation). Each */
+/* table bit costs this plan's table for the frequency nodes plus the inner */
+/* plan's for the space nodes:                                              */
+/*   PRE_PSI       8 d W K + 16 K (the order)  +  8 d W M                   */
+/*   PRE_FULL_PSI  12 W^d K + 20 K             +  16 W^d M + 8 M            */
+/*   PRE_LIN_PSI   8 d ((m'+1) 1024 + 1)       +  8 d (plim_m2K(m') + 1):   */
+/*                 the inner table has the core's default length, 10 2^24   */
+/*                 samples per dimension at m' = 8: 1.34 GB per dimension   */
+/*                 (1.34, 2.7, 4.0 GB for d = 1, 2, 3), 25 MB at m' = 6,    */
+/*                 0.8 MB at m' = 4                                         */
+/*   no table      nothing.                                                 */
+/* In two dimensions with bandwidths 256 x 256, K = M = 2^18 and m = 8 the  */
+/* default plan holds about 190 MB, 155 MB of it for PRE_PSI.               */
 /*                                                                          */
 /* Arrays the calls change:                                                 */
 /*  - plimg_adjoint leaves every f_j multiplied by the deconvolution factor */
 /*    of its node: two adjoints of one unchanged f give different f_hat.    */
 /*  - The fast calls, plimg_precompute_psi and plimg_precompute_full_psi    */
-/*    divide x by sigma_t in place and multiply it back before they return */
-/*    (a coordinate may then differ in its last bit): nobody else may read */
+/*    divide x by sigma_t in place and multiply it back before they return  */
+/*    (a coordinate may then differ in its last bit): nobody else may read  */
 /*    or write x during these calls.                                        */
-/* Nothing is checked and there is no check function. Sizes that leave the */
-/* window no room on the frequency grid (d < 1, m < 0, some aN1_t < 2m+2)   */
-/* or a zero or non-finite sigma_t make the fast calls compute the direct   */
-/* sums (and the precomputations leave the inner plan alone); the inner     */
-/* plan falls back to its direct sums by its own test. With PRE_LIN_PSI     */
-/* the inner plan's table has the core's default length (10 2^24 samples   */
-/* per dimension at m = 8, 96 Ki at m = 4). PRE_FULL_PSI is not used (the   */
-/* window is evaluated instead) for a frequency grid of more than 2^31 - 1  */
-/* points, too many for its 32-bit indices. The direct sums are serial,     */
-/* one complex exponential per pair. One plan serves one call at a time.    */
+/* Nothing is checked and there is no check function. Sizes that leave the  */
+/* window no room on the frequency grid (d < 1, m < 0, some aN1_t < W), an  */
+/* inner oversampling sigma_t = N1_t / N_t not above 1 (N1_t <= N_t) or a   */
+/* zero or non-finite sigma_t make the fast calls compute the direct sums   */
+/* (and the precomputations leave the inner plan alone); the inner plan     */
+/* falls back to its direct sums by its own test. PRE_FULL_PSI is not used  */
+/* (the window is evaluated instead) for a frequency grid of more than      */
+/* 2^31 - 1 points, whose indices the 32-bit table cannot hold. The direct  */
+/* sums are serial, one complex exponential per pair. One plan serves one   */
+/* call at a time.                                                          */
 /* ------------------------------------------------------------------------ */
 
 /* Bit of the both-domains flag word beside the core bits PRE_PHI_HUT,      */
@@ -877,9 +964,9 @@ typedef struct plimg_plan {
   int32_t *N;                /* bandwidths [d] */
   int32_t *N1;               /* frequency-side scale [d] */
   int32_t *aN1;              /* frequency grid size per dimension, even [d] */
-  int32_t m;                 /* window cut-off: 2m+2 grid points per dimension */
+  int32_t m;                 /* window cut-off (in effect m' = min(m, 8 or 9)) */
   double *b;                 /* window shapes pi (2 - 1/sigma_t) [d] */
-  int32_t K;                 /* intervals of the linear table, (m+1) 1024 */
+  int32_t K;                 /* intervals of the linear table, (m'+1) 1024 */
   int32_t aN1_total;         /* grid points, prod aN1_t (INT32_MAX if larger) */
   plim_plan *inner_plan;     /* the core plan that evaluates the grid */
   uint32_t flags;            /* both-domains flag word */
@@ -969,7 +1056,13 @@ PLIM_API void plimg_adjoint_direct(plimg_plan *plan);
  *     window is then evaluated in each call (PRE_LIN_PSI is allowed: that
  *     table depends only on m and sigma; precompute it once; SORT_NODES
  *     and OMP_BLOCKWISE_ADJOINT are allowed too, the nodes being sorted
- *     afresh in every call). Its grid
+ *     afresh in every call). A PRE_LIN_PSI table takes 8 (K+1) bytes per
+ *     dimension of each core plan that has one: with the core's default K
+ *     at m = 8 (plim_m2K, 1.7e8) 1.34e9 bytes, so that act_plan,
+ *     centre_plan and the four line plans of m = 8 hold some 11 GB for
+ *     d = 2 whatever J (24 GB with the plane plans of d = 3);
+ *     plim_init_lin with K = (m+2) 4096 takes 3.3e5 bytes per dimension
+ *     (about 2e-7 more error). Its grid
  *     arrays hold the largest block grid: sigma^2 2^J points (d = 2),
  *     sigma^3 2^(J+g) (d = 3). Its sigma is n_t / N_t = sigma.
  *   fwd_fft_plans, bwd_fft_plans: the forward (sign -1, g_hat_buf to g_buf)
@@ -1011,7 +1104,10 @@ PLIM_API void plimg_adjoint_direct(plimg_plan *plan);
  * freed or destroyed null. The functions allocate nothing (the core's
  * node sort aside) and are serial apart from the core calls; one plan
  * serves one call at a time. A level J outside 0..30 makes the fast
- * forms compute the direct sums.
+ * forms compute the direct sums, and so does a record without centre_plan,
+ * FFT plans or node copies (a host's line or plane plans missing, their
+ * blocks); on a released record (f_hat and f null) every call returns
+ * without work.
  */
 
 /* Flag word of plimh_plan. */
@@ -1090,11 +1186,15 @@ PLIM_API void plimh_finalize(plimh_plan *plan);
 /* odd); each is one 2-d core transform of f_hat_k exp(-+2 pi i l w_k),     */
 /* combined with the weights PHI3(t_j - l/N3). Accurate for |t_j| <= 1/2 -  */
 /* m/N3 and |w_k| <= 1/(2 sigma3).                                          */
-/* 3d operators: the time direction is the third dimension (bandwidth N3)  */
+/* 3d operators: the time direction is the third dimension (bandwidth N3)   */
 /* of one 3-d core transform; f_hat_k is spread along it with PHI3(w_k -    */
-/* l/N3), l = -N3/2 .. N3/2 - 1, and every sample divided by PHI_HUT3 of    */
-/* its time, the third coordinate of its node. Accurate for |w_k| <= 1/2 -  */
-/* m/N3 and |t_j| <= 1/(2 sigma3).                                          */
+/* l/N3) over the core's frequencies of that dimension, l = -(N3/2) .. N3 - */
+/* N3/2 - 1 (N3/2 rounded toward zero: -N3/2 .. N3/2 - 1 for even N3, and   */
+/* for odd N3 up to (N3-1)/2), and every sample divided by PHI_HUT3 of its  */
+/* time, the third coordinate of its node. Accurate for |w_k| <= 1/2 - m/N3 */
+/* and |t_j| <= 1/(2 sigma3). (An odd N3 makes the core's third bandwidth   */
+/* odd: the core then computes its direct sums.) Both windows follow the    */
+/* core's rule for large m.                                                 */
 /*                                                                          */
 /* Life of a plan:                                                          */
 /*  1. mri_inh_2d1d_init_guru / mri_inh_3d_init_guru(plan, N = {N_0, N_1,   */
@@ -1131,10 +1231,15 @@ PLIM_API void plimh_finalize(plimh_plan *plan);
 /*    the header's f, and so does mri_inh_3d_finalize before the core plan */
 /*    frees f under MALLOC_F (so an array a solver lent for one call is     */
 /*    never freed in its place).                                            */
-/* Nothing is checked. The core plan's fast path and its fallback to the   */
-/* direct sums are the core's. For odd N3 the 3d transform clears the grid */
-/* plane that its l range does not reach. One plan serves one call at a    */
-/* time.                                                                    */
+/* Nothing is checked. The core plan's fast path and its fallback to the    */
+/* direct sums are the core's; a core plan whose window table was never     */
+/* filled makes every sample (transform) or pixel (adjoint) NaN. A plan     */
+/* that lacks an array it needs (set-up met an allocation hook that         */
+/* returned null, or the record was released) takes every call without      */
+/* work and the finalize function releases what it holds; a 2d1d call       */
+/* that cannot allocate its working arrays sets its output to NaN and       */
+/* replaces nothing. The time window is formed on the stack (no block of    */
+/* its own). One plan serves one call at a time.                            */
 /* ------------------------------------------------------------------------ */
 
 typedef struct mri_inh_2d1d_plan {
@@ -1702,7 +1807,12 @@ PLIM_API int posN(int n, int m, int B);
 /*    nodes are numbered 1..n and node k is (x[k], y[k], z[k]), a unit      */
 /*    vector (none of the routines normalises);                             */
 /*  - failures are reported through a status argument (or a result of 0);  */
-/*    nothing is printed and nothing is allocated;                          */
+/*    nothing is printed. Only trmesh_ allocates (scratch of about 40      */
+/*    bytes a node, freed before it returns; without that memory it takes */
+/*    a path that allocates nothing), and nearnd_ a few bytes a candidate */
+/*    past its first 32 (a point that sees many boundary nodes);           */
+/*  - array sizes given here are exact minimums and are not checked: a    */
+/*    shorter array is overrun;                                            */
 /*  - the routines keep working state in static storage (the seeds of the  */
 /*    point location's generator): no two calls may run at the same time,  */
 /*    on the same or on different triangulations. They call nothing else   */
@@ -1733,11 +1843,22 @@ PLIM_API int posN(int n, int m, int B);
 /* change it. Every routine assumes a valid structure; the statuses below   */
 /* are the only checks made.                                                */
 /*                                                                          */
-/* Point location (trfind_) starts at a random node when start_node is not  */
-/* in 1..n, and restarts from random nodes when rounding makes its walk     */
+/* Point location (trfind_, and addnod_ and nearnd_ through it) walks from  */
+/* a start node across the triangles towards p, crossing about one triangle */
+/* for every node it passes. Pass a start near p: for a sequence of nearby  */
+/* points, the previous answer (a vertex of the previous triangle, the      */
+/* previous nearest node), from which the walk takes a few steps. A start   */
+/* farther from p than 4 times its distance to its first neighbour is       */
+/* replaced by the node nearest to p of a fixed sample of about 4 n^(1/3)   */
+/* nodes, so that a query from a poor start costs about n^(1/3) distance    */
+/* tests and steps instead of sqrt(n) steps; the answer is the same.        */
+/* Without a start (start_node outside 1..n) trfind_ starts at a random     */
+/* node, nearnd_ at node 1 and addnod_ at node k-1, each then treated as    */
+/* any start. The walk restarts from random nodes when rounding makes it    */
 /* come back on itself. The generator's seeds start at 1, 2, 3 when the     */
-/* library is loaded and are shared by every triangulation of the process, */
-/* so a result may depend on the calls made before.                         */
+/* library is loaded and are shared by every triangulation of the process,  */
+/* so the walk taken may depend on the calls made before (its answer only   */
+/* where p lies on an arc or a node, or sees the whole boundary).           */
 /* ------------------------------------------------------------------------ */
 
 /* Links node k in as an interior node of the triangle (i1, i2, i3), given  */
@@ -1792,25 +1913,39 @@ PLIM_API int32_t jrand_(const int32_t *n, int32_t *ix, int32_t *iy, int32_t *iz)
 /* Returns x (rounded to double in memory).                                 */
 PLIM_API double store_(const double *x);
 
-/* Delaunay triangulation of nodes 1..n; near_node, near_next (int32_t[n])  */
-/* and near_dist (double[n]) are work arrays, their content on return       */
-/* unspecified. status 0 complete; -1 n < 3; -2 the first three nodes are   */
-/* collinear (or one of them has a non-finite coordinate), or a later node  */
-/* cannot be located (all nodes on one great circle, a non-finite           */
-/* coordinate); L > 0 a later node coincides with node L, and the arrays    */
-/* hold the triangulation of the nodes before it.                           */
+/* Delaunay triangulation of nodes 1..n (one of them where four or more     */
+/* nodes lie on one circle), in expected time O(n log n) whatever the order */
+/* of the nodes: after the first triangle (nodes 1, 2, 3) the nodes are     */
+/* inserted in an order of the routine's own, spread over the set in random */
+/* rounds and local within each, with scratch it allocates. The             */
+/* triangulation does not depend on the order of the nodes where it is      */
+/* unique; which entries of the lists hold which arcs does. near_node,      */
+/* near_next (int32_t[n]) and near_dist (double[n]) are work arrays for a   */
+/* construction in the caller's order, used only where the routine's own    */
+/* order cannot be taken (no memory for its scratch, or coordinates it      */
+/* cannot place); their content on return is unspecified. status 0          */
+/* complete; -1 n < 3; -2 the first three nodes are collinear (or one of    */
+/* them has a non-finite coordinate), or a later node cannot be located     */
+/* (all nodes on one great circle, a non-finite coordinate); L > 0 a later  */
+/* node coincides with node L, and the arrays hold the triangulation of the */
+/* nodes before it. With several such nodes the first by position counts:   */
+/* the arrays hold the triangulation of nodes 1..k-1, k the first node that */
+/* has a non-finite coordinate or coincides with an earlier one.            */
 PLIM_API void trmesh_(const int32_t *n, const double *x, const double *y, const double *z,
                       int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free,
                       int32_t *near_node, int32_t *near_next, double *near_dist,
                       int32_t *status);
 /* Adds node k to the triangulation of nodes 1..k-1, locating it from      */
-/* start_node (node k-1 when start_node < 1). status 0 success; -1 k < 4;   */
+/* start_node (node k-1 when start_node < 1; see the point location       */
+/* above: pass a node near node k). status 0 success; -1 k < 4;           */
 /* -2 node k cannot be located (see trfind_); L node k coincides with node  */
 /* L and is not added.                                                      */
 PLIM_API void addnod_(const int32_t *start_node, const int32_t *k, const double *x,
                       const double *y, const double *z, int32_t *nbr, int32_t *nbr_next,
                       int32_t *nbr_last, int32_t *nbr_free, int32_t *status);
-/* Locates p (3 doubles) in the triangulation of nodes 1..n. In a triangle: */
+/* Locates p (3 doubles) in the triangulation of nodes 1..n, walking from */
+/* start_node (a random node when outside 1..n; see the point location    */
+/* above). In a triangle:                                                 */
 /* i1, i2, i3 its vertices counterclockwise, b1, b2, b3 >= 0 the            */
 /* unnormalised barycentric coordinates of p's central projection onto its */
 /* plane. Outside the convex hull: i1, i2 the rightmost and leftmost        */
@@ -1872,10 +2007,11 @@ PLIM_API void edge_(const int32_t *in1, const int32_t *in2, const double *x, con
 
 /* ---- Queries ----------------------------------------------------------- */
 
-/* The node nearest to p (3 doubles), located from start_node (node 1 when */
-/* outside 1..n); arc = its arc length from p. 0 (arc unchanged) when      */
-/* n < 3 or p cannot be located. Outside the convex hull the search starts */
-/* from at most 24 visible boundary nodes.                                 */
+/* The node nearest to p (3 doubles), inside the hull of the nodes or out */
+/* of it, located from start_node (node 1 when outside 1..n; see the      */
+/* point location above: for nearby queries pass the previous answer);    */
+/* arc = its arc length from p. 0 (arc unchanged) when n < 3 or p cannot  */
+/* be located.                                                            */
 PLIM_API int32_t nearnd_(const double *p, const int32_t *start_node, const int32_t *n,
                          const double *x, const double *y, const double *z, const int32_t *nbr,
                          const int32_t *nbr_next, const int32_t *nbr_last, double *arc);
@@ -1892,12 +2028,14 @@ PLIM_API void getnp_(const double *x, const double *y, const double *z, const in
 PLIM_API void bnodes_(const int32_t *n, const int32_t *nbr, const int32_t *nbr_next,
                       const int32_t *nbr_last, int32_t *nodes, int32_t *nb, int32_t *na,
                       int32_t *nt);
-/* The triangle list, nrow (6 or 9) ints per triangle in ltri[nrow nt]:    */
-/* the vertices counterclockwise, smallest first; the triangles across the */
-/* sides opposite them (0 at the boundary); with nrow = 9 the numbers of   */
-/* those arcs. Triangles are numbered by smallest vertex, then by that     */
-/* vertex's list. status 1 n < 3 or nrow not 6 or 9; 2 invalid structure   */
-/* (nt = 0 in both).                                                       */
+/* The triangle list, nrow (6 or 9) ints per triangle in ltri[nrow nt]    */
+/* (nt <= 2n - 4): triangle t (from 1) holds ltri[nrow (t-1)] to          */
+/* ltri[nrow t - 1] in C, row i (from 1) at ltri[nrow (t-1) + i - 1].     */
+/* Rows 1-3: the vertices counterclockwise, smallest first; rows 4-6: the */
+/* triangles across the sides opposite them (0 at the boundary); rows 7-9 */
+/* (nrow = 9): the numbers of those arcs. Triangles are numbered by       */
+/* smallest vertex, then by that vertex's list. status 1 n < 3 or nrow    */
+/* not 6 or 9; 2 invalid structure (nt = 0 in both).                      */
 PLIM_API void trlist_(const int32_t *n, const int32_t *nbr, const int32_t *nbr_next,
                       const int32_t *nbr_last, const int32_t *nrow, int32_t *nt, int32_t *ltri,
                       int32_t *status);

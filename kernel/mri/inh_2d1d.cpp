@@ -10,20 +10,39 @@
 
 namespace plim::mri {
 
+// The arrays a call reads and writes are there (a released record, or one
+// whose set-up lost them to a failed allocation, lacks some): the core
+// plan's, with the header's f_hat and f lent to it, the times and the
+// field map.
+bool arrays_present(mri_inh_2d1d_plan &p) {
+  plim_plan &core = p.core_plan;
+  core.f_hat = p.f_hat;
+  core.f = p.f;
+  return core::arrays_present(core) && (p.node_count <= 0 || p.t) &&
+         (p.coefficient_count <= 0 || p.w);
+}
+
 void trafo_2d1d(mri_inh_2d1d_plan &p) {
+  if (!arrays_present(p)) return;
   const int64_t M = non_negative(p.node_count), K = non_negative(p.coefficient_count);
   fftw_complex *sum = alloc_array<fftw_complex>(M);
-  clear(sum, M);
   fftw_complex *image = alloc_array<fftw_complex>(K);
-  copy(image, p.f_hat, K);
   // PHI_HUT3 of each pixel, the same in every segment: evaluated once.
   double *factor = alloc_array<double>(K);
+  if (!sum || !image || !factor) {
+    // No room to work in (an allocation hook that returned null): the
+    // samples cannot be computed.
+    release(sum);
+    release(image);
+    release(factor);
+    return set_nan(p.f, M);
+  }
+  clear(sum, M);
+  copy(image, p.f_hat, K);
   {
     const TimeWindow tw(p.core_plan.m, p.N3, p.sigma3);
     for (int64_t k = 0; k < K; ++k) factor[k] = tw.phi_hut(p.w[k]);
     plim_plan &core = p.core_plan;
-    core.f_hat = p.f_hat;
-    core.f = p.f;
     const int64_t half = p.N3 / 2;
     for (int64_t l = -half; l <= half; ++l) {
       for (int64_t k = 0; k < K; ++k) {
@@ -49,15 +68,19 @@ void trafo_2d1d(mri_inh_2d1d_plan &p) {
 }
 
 void adjoint_2d1d(mri_inh_2d1d_plan &p) {
+  if (!arrays_present(p)) return;
   const int64_t M = non_negative(p.node_count), K = non_negative(p.coefficient_count);
   fftw_complex *samples = alloc_array<fftw_complex>(M);
   fftw_complex *sum = alloc_array<fftw_complex>(K);
+  if (!samples || !sum) {
+    release(samples);
+    release(sum);
+    return set_nan(p.f_hat, K);
+  }
   clear(sum, K);
   {
     const TimeWindow tw(p.core_plan.m, p.N3, p.sigma3);
     plim_plan &core = p.core_plan;
-    core.f = p.f;
-    core.f_hat = p.f_hat;
     copy(samples, p.f, M);
     const int64_t half = p.N3 / 2;
     for (int64_t l = -half; l <= half; ++l) {

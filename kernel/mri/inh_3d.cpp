@@ -1,6 +1,8 @@
 // The 3d operators: the time direction is the third dimension of one 3-d
 // core transform. The transform spreads each pixel along it, grid plane l
-// (l = -(N3/2) .. N3/2 - 1, at k N3 + l + N3/2) weighted by PHI3(w_k - l/N3),
+// (l = -(N3/2) .. N3 - N3/2 - 1, at k N3 + l + N3/2: the core's frequencies
+// of a bandwidth N3, also the top one of an odd N3) weighted by
+// PHI3(w_k - l/N3),
 // and divides every sample by PHI_HUT3 of its time (the third coordinate of
 // its node); the adjoint divides the caller's samples in place, runs the
 // core adjoint and sums each pixel's planes with the same weights.
@@ -22,34 +24,39 @@ void divide_by_time_factor(mri_inh_3d_plan &p, const TimeWindow &tw) {
   }
 }
 
+// The arrays a call reads and writes are there (a released record, or one
+// whose set-up lost them to a failed allocation, lacks some): the core
+// plan's with the header's f lent to it, the image and the field map.
+bool arrays_present(mri_inh_3d_plan &p) {
+  p.core_plan.f = p.f;
+  return core::arrays_present(p.core_plan) && (p.coefficient_count <= 0 || (p.f_hat && p.w));
+}
+
 }  // namespace
 
 void trafo_3d(mri_inh_3d_plan &p) {
+  if (!arrays_present(p)) return;
   const TimeWindow tw(p.core_plan.m, p.N3, p.sigma3);
   plim_plan &core = p.core_plan;
-  core.f = p.f;
   const int64_t K = non_negative(p.coefficient_count), N3 = p.N3, half = N3 / 2;
   fftw_complex *grid = core.f_hat;
   for (int64_t k = 0; k < K; ++k) {
     fftw_complex *planes = grid + k * N3;
-    for (int64_t l = -half; l < half; ++l) {
+    for (int64_t l = -half; l < N3 - half; ++l) {
       const double u = tw.distance(p.w[k], l);
       const double weight = tw.reaches(u) ? tw.phi(u) : 0.0;
       planes[l + half][0] = p.f_hat[k][0] * weight;
       planes[l + half][1] = p.f_hat[k][1] * weight;
     }
-    // For odd N3 the last plane lies beyond the planes of l: clear it, so
-    // that the core transform reads no value of an earlier call.
-    for (int64_t q = 2 * half; q < N3; ++q) planes[q][0] = planes[q][1] = 0.0;
   }
   core::trafo(core);
   divide_by_time_factor(p, tw);
 }
 
 void adjoint_3d(mri_inh_3d_plan &p) {
+  if (!arrays_present(p)) return;
   const TimeWindow tw(p.core_plan.m, p.N3, p.sigma3);
   plim_plan &core = p.core_plan;
-  core.f = p.f;
   divide_by_time_factor(p, tw);
   core::adjoint(core);
   const int64_t K = non_negative(p.coefficient_count), N3 = p.N3, half = N3 / 2;
@@ -57,7 +64,7 @@ void adjoint_3d(mri_inh_3d_plan &p) {
   for (int64_t k = 0; k < K; ++k) {
     const fftw_complex *planes = grid + k * N3;
     double re = 0.0, im = 0.0;
-    for (int64_t l = -half; l < half; ++l) {
+    for (int64_t l = -half; l < N3 - half; ++l) {
       const double u = tw.distance(p.w[k], l);
       if (!tw.reaches(u)) continue;
       const double weight = tw.phi(u);

@@ -1,4 +1,4 @@
-// The Kaiser-Bessel window of the time (field-map) direction, built by each
+// The Kaiser-Bessel window of the time (field-map) direction, formed by each
 // call of the magnetic-resonance operators: cut-off m (the core plan's),
 // bandwidth N3 and oversampling sigma3, shape b3 = pi (2 - 1/sigma3).
 //   PHI3(u)     = the core's window at N3 u grid steps, for a distance u in
@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "plim.h"
 #include "plim/window.hpp"
@@ -24,50 +25,42 @@ using std::int64_t;
 
 constexpr int64_t non_negative(int64_t v) { return v > 0 ? v : 0; }
 
-// The window descriptor of one call: from plim_malloc, released when the
-// call ends.
+// The time window of one call. (It holds its few numbers itself: a call
+// that allocated a descriptor for them could fail for want of memory
+// before its first sum.)
 class TimeWindow {
  public:
-  TimeWindow(int64_t m, std::int32_t N3, double sigma3) : w_(alloc_array<Descriptor>(1)) {
-    w_->d = 1;
-    w_->m = static_cast<std::int32_t>(m);
-    w_->N = N3;
-    w_->sigma = sigma3;
-    w_->b = alloc_array<double>(1);
-    w_->b[0] = (2.0 - 1.0 / sigma3) * window::kPi;
-  }
-  ~TimeWindow() {
-    release(w_->b);
-    release(w_);
-  }
-  TimeWindow(const TimeWindow &) = delete;
-  TimeWindow &operator=(const TimeWindow &) = delete;
+  TimeWindow(int64_t m, std::int32_t N3, double sigma3)
+      : m_(static_cast<std::int32_t>(m)), N_(N3), b_((2.0 - 1.0 / sigma3) * window::kPi) {}
 
   // Distance u from a segment centre or grid plane l/N3.
   double distance(double s, int64_t l) const {
-    return s - static_cast<double>(l) / static_cast<double>(w_->N);
+    return s - static_cast<double>(l) / static_cast<double>(N_);
   }
   // Whether the window reaches the distance u.
   bool reaches(double u) const {
-    return std::fabs(u) < static_cast<double>(w_->m) / static_cast<double>(w_->N);
+    return std::fabs(u) < static_cast<double>(m_) / static_cast<double>(N_);
   }
   double phi(double u) const {
-    return window::phi(static_cast<double>(w_->N) * u, static_cast<double>(w_->m), w_->b[0]);
+    return window::phi(static_cast<double>(N_) * u, static_cast<double>(m_), b_);
   }
   double phi_hut(double w) const {
-    const double N = static_cast<double>(w_->N), b = w_->b[0];
+    const double N = static_cast<double>(N_);
     const double omega = N * window::kTwoPi * w / N;
-    return window::phi_hut_at(omega, static_cast<double>(w_->m), b);
+    return window::phi_hut_at(omega, static_cast<double>(m_), b_);
   }
 
  private:
-  struct Descriptor {
-    std::int32_t d, m, N;
-    double sigma;
-    double *b;
-  };
-  Descriptor *w_;
+  std::int32_t m_, N_;
+  double b_;
 };
+
+// NaN in every one of count values: the output of a call that cannot
+// compute its result (its working arrays could not be allocated).
+inline void set_nan(fftw_complex *a, int64_t count) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (int64_t i = 0; i < count; ++i) a[i][0] = a[i][1] = nan;
+}
 
 // z = z exp(i theta), the product written out.
 inline void rotate(fftw_complex &z, double theta) {

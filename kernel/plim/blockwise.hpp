@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "plim.h"
+#include "plim/call_order.hpp"
 #include "plim/node_loop.hpp"
 #include "plim/spread.hpp"
 #include "plim/teams.hpp"
@@ -66,9 +67,32 @@ inline int64_t row_length(const plim_plan &p) {
   return rest;
 }
 
-// The calling thread's block in the enclosing parallel region.
-inline Block this_thread_block(const plim_plan &p) {
-  return block_partition(p.n[0], row_length(p), p.m, omp_get_num_threads(), omp_get_thread_num());
+// The block's key ranges for keys shifted right by `shift` (the coarse
+// keys of a call's own order): each range widened to the whole keys it
+// touches, and two ranges that then meet made one. The nodes of the
+// widened ends reach the block or lie beside it; the additions are clipped
+// to the block's rows, so those beside it add nothing.
+inline Block coarse_block(Block bl, int shift) {
+  if (shift == 0 || bl.a_lower < 0) return bl;
+  bl.a_lower >>= shift;
+  bl.a_upper >>= shift;
+  if (bl.b_lower >= 0) {
+    bl.b_lower >>= shift;
+    bl.b_upper >>= shift;
+    if (bl.b_lower <= bl.a_upper) {
+      bl.a_upper = bl.b_upper;
+      bl.b_lower = bl.b_upper = -1;
+    }
+  }
+  return bl;
+}
+
+// The calling thread's block in the enclosing parallel region, its key
+// ranges in the keys of the call's order.
+inline Block this_thread_block(const plim_plan &p, int shift = 0) {
+  return coarse_block(
+      block_partition(p.n[0], row_length(p), p.m, omp_get_num_threads(), omp_get_thread_num()),
+      shift);
 }
 
 // A walk that fetches nothing ahead.
@@ -121,15 +145,16 @@ PLIM_INLINE void for_each_node_of_block(const Block &bl, const node_index_pair *
   for_each_node_in_keys(ni, M, bl.b_lower, bl.b_upper, fn, ahead);
 }
 
-// Blockwise B^T for every node, window values from src.
+// Blockwise B^T for every node, window values from src, the nodes in the
+// call's order.
 template <int D, class Source>
-void spread_blockwise(plim_plan &p, const Source &src) {
+void spread_blockwise(plim_plan &p, const Source &src, const CallOrder &order) {
   const int64_t M = p.node_count;
-  const node_index_pair *ni = p.node_indices;
+  const node_index_pair *ni = order.nodes();
 #pragma omp parallel num_threads(core::team_for_points(p))
   {
-    const Block bl = this_thread_block(p);
-    Spreader<D, false> spreader(p);
+    const Block bl = this_thread_block(p, order.shift());
+    Spreader<D> spreader(p);
     for_each_node_of_block(
         bl, ni, M,
         [&](int64_t j) PLIM_INLINE_LAMBDA { spreader.node(p, src, j, bl.first_row, bl.last_row); },
@@ -143,15 +168,15 @@ void spread_blockwise(plim_plan &p, const Source &src) {
 // Blockwise B^T from the full table. A node's entries form 2m+2 runs of
 // (2m+2)^(d-1) entries, each inside one row of the first dimension: one
 // index test per run decides whether the run is this thread's.
-inline void spread_full_table_blockwise(plim_plan &p) {
+inline void spread_full_table_blockwise(plim_plan &p, const CallOrder &order) {
   const int64_t M = p.node_count, L = core::full_length(p.d, p.m), W = 2 * p.m + 2;
   const int64_t B = L / W;
   fftw_complex *g = p.g;
   const fftw_complex *f = p.f;
-  const node_index_pair *ni = p.node_indices;
+  const node_index_pair *ni = order.nodes();
 #pragma omp parallel num_threads(core::team_for_points(p))
   {
-    const Block bl = this_thread_block(p);
+    const Block bl = this_thread_block(p, order.shift());
     const int64_t rest = row_length(p);
     const int64_t lo = rest * bl.first_row, hi = rest * (bl.last_row + 1);
     for_each_node_of_block(bl, ni, M, [&](int64_t j) PLIM_INLINE_LAMBDA {
@@ -159,8 +184,7 @@ inline void spread_full_table_blockwise(plim_plan &p) {
       const int64_t *q = p.psi_grid_index + j * L;
       for (int64_t k = 0; k < W; ++k) {
         const int64_t at = q[k * B];
-        if (at >= lo && at < hi)
-          spread_table_run<false>(g, v + k * B, q + k * B, B, f[j][0], f[j][1]);
+        if (at >= lo && at < hi) spread_table_run(g, v + k * B, q + k * B, B, f[j][0], f[j][1]);
       }
     });
   }

@@ -1,21 +1,12 @@
 // The optional validator of a core plan: the first problem found, as a
 // constant text, or null. The library itself never calls it.
-#include <cmath>
-
 #include "plim/core.hpp"
 #include "plim/plan_sizes.hpp"
+#include "plim/setup_help.hpp"
 
 namespace plim::core {
 
-bool table_unfilled(const plim_plan &p) {
-  const std::uint32_t bit = table_bit(p.flags);
-  if (!bit || !p.psi || p.d < 1) return false;
-  const std::int64_t M = non_negative(p.node_count);
-  // An empty table has nothing to fill.
-  const bool empty =
-      bit == PRE_LIN_PSI ? p.K < 0 : M == 0 || (bit != PRE_FG_PSI && window_width(p.m) == 0);
-  return !empty && std::isnan(p.psi[0]);
-}
+bool table_unfilled(const plim_plan &p) { return window_table_unfilled(p); }
 
 const char *check(const plim_plan &p) {
   if (!p.f) return "Member f not initialized.";

@@ -37,6 +37,17 @@ void precompute_psi(plim_plan &p);
 void precompute_full_psi(plim_plan &p);
 void sort_nodes(plim_plan &p);
 
+// The nodes of a plan without SORT_NODES in an order of its own for one
+// call: pairs (key >> shift, node) sorted by their keys, key the row-major
+// grid index of the window's first point as in the node sort; returns the
+// shift. The keys keep kCoarseBits of the grid's index bits (kCoarseBits3
+// in three and more dimensions), so that the sort is one radix pass (two),
+// and the nodes of one key lie in one tile of the grid: 1/512 of it (in
+// three dimensions a run of at most eight points of a row). pairs and
+// scratch hold node_count entries each.
+constexpr std::int64_t kCoarseBits = 9, kCoarseBits3 = 18;
+int coarse_order(const plim_plan &p, node_index_pair *pairs, node_index_pair *scratch);
+
 // Exact sums (direct.cpp): each clears its output, then sums in parallel.
 void trafo_direct(plim_plan &p);
 void adjoint_direct(plim_plan &p);

@@ -42,12 +42,11 @@ inline void with_source(const plim_plan &p, std::uint32_t strategy, Fn &&fn) {
 }
 
 // The node kernels' job for a plan of one to three dimensions with
-// m = 2 .. 8, false otherwise; the polynomials of an evaluated window go
-// into poly (on the calling thread's stack: 13 kB per dimension).
+// m = 2 .. 8, false otherwise.
 template <int D>
-bool fast_job(const plim_plan &p, std::uint32_t strategy, WindowPoly *poly, NodeJob &job) {
+bool fast_job(const plim_plan &p, std::uint32_t strategy, const CallOrder &order, NodeJob &job) {
   if constexpr (D >= 1 && D <= 3)
-    return node_job<D>(p, strategy, poly, job);
+    return node_job<D>(p, strategy, order, job);
   else
     return false;
 }
@@ -55,41 +54,35 @@ bool fast_job(const plim_plan &p, std::uint32_t strategy, WindowPoly *poly, Node
 template <int D>
 void convolve(plim_plan &p) {
   const std::uint32_t strategy = core::window_strategy(p.flags);
-  if (strategy == PRE_FULL_PSI) return gather_full_table(p);
+  // The full table is read in node order: no order of the call's own.
+  if (strategy == PRE_FULL_PSI) return gather_full_table(p, CallOrder(p, false));
   sort_if_needed(p, strategy);
-  if constexpr (D >= 1 && D <= 3) {
-    WindowPoly poly[D];
-    NodeJob job;
-    if (fast_job<D>(p, strategy, poly, job)) return gather_nodes<D>(p, job);
-  }
-  with_source<D>(p, strategy, [&](const auto &src) { gather<D>(p, src); });
+  const CallOrder order(p, gather_needs_order(p));
+  NodeJob job;
+  if (fast_job<D>(p, strategy, order, job)) return gather_nodes<D>(p, job);
+  with_source<D>(p, strategy, [&](const auto &src) { gather<D>(p, src, order); });
 }
 
-// Blockwise spreading needs the sorted node order; without it every
-// strategy spreads atomically. In the general dimension only the full table
-// spreads blockwise.
-inline bool spreads_blockwise(const plim_plan &p) {
-  return (p.flags & OMP_BLOCKWISE_ADJOINT) && (p.flags & SORT_NODES) && p.node_indices;
-}
-
+// The spreading adds blockwise on more than one thread, in the plan's
+// order or one of the call's own: no two threads add into one grid point,
+// and the sums repeat bit for bit on a given team.
 template <int D>
 void spread(plim_plan &p) {
   const std::uint32_t strategy = core::window_strategy(p.flags);
-  const bool blockwise = spreads_blockwise(p);
-  if (strategy == PRE_FULL_PSI)
-    return blockwise ? spread_full_table_blockwise(p) : spread_full_table_atomic(p);
   sort_if_needed(p, strategy);
-  if constexpr (D >= 1 && D <= 3) {
-    WindowPoly poly[D];
-    NodeJob job;
-    if (fast_job<D>(p, strategy, poly, job))
-      return blockwise ? spread_nodes_blockwise<D>(p, job) : spread_nodes_atomic<D>(p, job);
-  }
+  const bool team = spread_needs_order(p);
+  const CallOrder order(p, team);
+  // On one thread, or without an order (no memory for one), in one sweep.
+  const bool alone = !team || !order.nodes();
+  if (strategy == PRE_FULL_PSI)
+    return alone ? spread_full_table_alone(p, NodeOrder{order.nodes()})
+                 : spread_full_table_blockwise(p, order);
+  NodeJob job;
+  if (fast_job<D>(p, strategy, order, job))
+    return alone ? spread_nodes_alone<D>(p, job) : spread_nodes_blockwise<D>(p, job, order);
   with_source<D>(p, strategy, [&](const auto &src) {
-    if constexpr (D > 0) {
-      if (blockwise) return spread_blockwise<D>(p, src);
-    }
-    spread_atomic<D>(p, src);
+    if (alone) return spread_alone<D>(p, src, NodeOrder{order.nodes()});
+    spread_blockwise<D>(p, src, order);
   });
 }
 

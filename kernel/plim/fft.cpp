@@ -1,6 +1,8 @@
 // FFT thread support and plan life inside plim_omp_critical_fftw_plan.
 #include "plim/fft.hpp"
 
+#include <omp.h>
+
 #include <mutex>
 
 #include "util/util.hpp"
@@ -30,13 +32,23 @@ void fft_threads_init() {
   });
 }
 
-int fft_planner_threads() { return static_cast<int>(num_threads()); }
+// The team of a default parallel region. Without dynamic adjustment the
+// runtime gives it the default team size within the thread limit: known
+// without opening a region, which wakes every thread of the team (on a
+// busy machine a wait of milliseconds). With it, only a region tells.
+int fft_planner_threads() {
+  if (omp_get_dynamic()) return static_cast<int>(num_threads());
+  const int most = omp_get_max_threads(), limit = omp_get_thread_limit();
+  return most < limit ? most : limit;
+}
 
 int fft_planner_threads(std::int64_t grid_points) {
   // An FFT of 2^15 points takes some tens of microseconds: a thread's share.
+  // A grid for one thread needs no question to the team (which wakes it).
   constexpr std::int64_t kPointsPerThread = std::int64_t{1} << 15;
-  const int threads = fft_planner_threads();
   const int sized = team_for(grid_points, kPointsPerThread);
+  if (sized == 1) return 1;
+  const int threads = fft_planner_threads();
   return sized < threads ? sized : threads;
 }
 

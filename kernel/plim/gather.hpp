@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "plim.h"
+#include "plim/call_order.hpp"
 #include "plim/kernel_choice.hpp"
 #include "plim/node_loop.hpp"
 #include "plim/teams.hpp"
@@ -29,11 +30,11 @@ PLIM_INLINE void prepare_last(const NodeWindow<D> &nw, double *doubled, int64_t 
 
 // B for every node.
 template <int D, class Source>
-void gather(plim_plan &p, const Source &src) {
+void gather(plim_plan &p, const Source &src, const CallOrder &call_order) {
   const int64_t M = p.node_count, width = 2 * p.m + 2;
   const double *g = p.g[0];
   fftw_complex *f = p.f;
-  const NodeOrder order = node_order(p);
+  const NodeOrder order{call_order.nodes()};
   const GatherKernel kernel[2] = {gather_kernel<false>(p.m), gather_kernel<true>(p.m)};
 #pragma omp parallel num_threads(core::team_for_points(p))
   {
@@ -63,13 +64,13 @@ void gather(plim_plan &p, const Source &src) {
 }
 
 // B from the full table: (2m+2)^d products and grid indices per node.
-inline void gather_full_table(plim_plan &p) {
+inline void gather_full_table(plim_plan &p, const CallOrder &call_order) {
   const int64_t M = p.node_count, L = core::full_length(p.d, p.m);
   const fftw_complex *g = p.g;
   fftw_complex *f = p.f;
   const double *psi = p.psi;
   const int64_t *index = p.psi_grid_index;
-  const NodeOrder order = node_order(p);
+  const NodeOrder order{call_order.nodes()};
 #pragma omp parallel for schedule(static) num_threads(core::team_for_points(p))
   for (int64_t i = 0; i < M; ++i) {
     const int64_t j = order(i);

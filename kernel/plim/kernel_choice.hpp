@@ -14,10 +14,10 @@ inline GatherKernel gather_kernel(int64_t m) {
       m, [](auto W) -> GatherKernel { return &gather_rows<decltype(W)::value, Scaled>; });
 }
 
-template <bool Atomic, bool Scaled>
+template <bool Scaled>
 inline SpreadKernel spread_kernel(int64_t m) {
   return with_width(
-      m, [](auto W) -> SpreadKernel { return &spread_rows<decltype(W)::value, Atomic, Scaled>; });
+      m, [](auto W) -> SpreadKernel { return &spread_rows<decltype(W)::value, Scaled>; });
 }
 
 }  // namespace plim::fast

@@ -66,12 +66,38 @@ struct Window {
   alignas(64) double w[D][kPolyLanes];
 };
 
-// Values of the piecewise polynomial at t = n x - floor(n x) for the first
-// W lanes (whole registers; lanes beyond W come out zero).
+// The rounding error of the product a b, exactly: a fused multiply-add
+// where the set has one, else Dekker's product of the halves of a and b
+// (exact for operands far from overflow).
+inline double product_error(double a, double b, double ab) {
+#if defined(__FMA__)
+  return __builtin_fma(a, b, -ab);
+#else
+  constexpr double kSplit = 134217729.0;  // 2^27 + 1
+  const double ca = kSplit * a, cb = kSplit * b;
+  const double ah = ca - (ca - a), al = a - ah, bh = cb - (cb - b), bl = b - bh;
+  return ((ah * bh - ab) + ah * bl + al * bh) + al * bl;
+#endif
+}
+
+// The node's offset in its window, t = n x - floor(fl(n x)) in [0, 1) (up
+// to a rounding error of n x at either end): the product's rounding error
+// carried into the fraction, one rounding in all, so that the window sits
+// on the node whatever n is.
+inline double window_offset(double x, int64_t n) {
+  const double nd = static_cast<double>(n), p = nd * x;
+  return (p - __builtin_floor(p)) + product_error(nd, x, p);
+}
+
+// Values of the piecewise polynomial at the offset t for the first W lanes
+// (whole registers; lanes beyond W come out zero). An offset a rounding
+// error outside [0, 1) takes the end piece a hair beyond its interval; a
+// node whose offset is not finite takes 0.
 inline void poly_values(const WindowPoly &poly, double t, int W, double *out) {
   double ts = t * static_cast<double>(kPolyPieces);
-  if (!(ts >= 0.0 && ts < static_cast<double>(kPolyPieces))) ts = 0.0;
-  const int piece = static_cast<int>(ts);
+  if (!(ts > -1.0 && ts < static_cast<double>(kPolyPieces + 1))) ts = 0.0;
+  int piece = static_cast<int>(ts);
+  if (piece > kPolyPieces - 1) piece = kPolyPieces - 1;
   const V z = Isa::set1(ts - static_cast<double>(piece) - 0.5);
   const double *c = poly.coef + piece * (kPolyDegree + 1) * kPolyLanes;
   for (int q = 0; q < W; q += L) {
@@ -138,9 +164,7 @@ PLIM_KERNEL_INLINE void window_of(const NodeJob &job, int64_t pos, int64_t j, in
       break;
     case kWindowPoly:
       for (int t = 0; t < D; ++t) {
-        const double nx = static_cast<double>(n[t]) * x[t];
-        const double u = static_cast<double>(first_point(x[t], n[t], job.m) + job.m);
-        poly_values(job.poly[t], nx - u, W, win.w[t]);
+        poly_values(*job.poly[t], window_offset(x[t], n[t]), W, win.w[t]);
         win.values[t] = win.w[t];
       }
       break;
@@ -597,79 +621,19 @@ void spread_range(const NodeJob &job, int64_t p0, int64_t p1, int64_t lo, int64_
       });
 }
 
-// One atomic addition into a double: a compare-and-swap retry loop.
-inline void atomic_add(double *a, double v) {
-  std::uint64_t *word = reinterpret_cast<std::uint64_t *>(a);
-  std::uint64_t old = __atomic_load_n(word, __ATOMIC_RELAXED), next;
-  do {
-    double now;
-    __builtin_memcpy(&now, &old, sizeof now);
-    const double sum = now + v;
-    __builtin_memcpy(&next, &sum, sizeof next);
-  } while (
-      !__atomic_compare_exchange_n(word, &old, next, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED));
-}
-
-// Atomic spreading, the width at run time: every point's contribution,
-// the real part then the imaginary part, each one atomic addition.
-template <int D>
-void spread_atomic_range(const NodeJob &job, int64_t p0, int64_t p1) {
-  const int W = static_cast<int>(2 * job.m + 2);
-  const int64_t *n = job.n;
-  double *g = job.g;
-  Window<D> win;
-  for (int64_t pos = p0; pos < p1; ++pos) {
-    prefetch_ahead<D, false>(job, pos, p1, W);
-    const int64_t j = node_at(job, pos);
-    window_of<D>(job, pos, j, W, win);
-    const double fr = job.f[2 * j], fi = job.f[2 * j + 1];
-    int64_t idx[D][kPolyLanes];
-    for (int t = 0; t < D; ++t)
-      for (int l = 0; l < W; ++l) {
-        const int64_t p = win.start[t] + l;
-        idx[t][l] = p < n[t] ? p : p - n[t];
-      }
-    const double *w0 = win.values[0];
-    for (int i0 = 0; i0 < W; ++i0) {
-      if constexpr (D == 1) {
-        atomic_add(g + 2 * idx[0][i0], w0[i0] * fr);
-        atomic_add(g + 2 * idx[0][i0] + 1, w0[i0] * fi);
-      } else {
-        const double *w1 = win.values[1];
-        for (int i1 = 0; i1 < W; ++i1) {
-          const double v01 = w0[i0] * w1[i1];
-          if constexpr (D == 2) {
-            const int64_t q = idx[0][i0] * n[1] + idx[1][i1];
-            atomic_add(g + 2 * q, v01 * fr);
-            atomic_add(g + 2 * q + 1, v01 * fi);
-          } else {
-            const double *w2 = win.values[2];
-            for (int i2 = 0; i2 < W; ++i2) {
-              const double v = v01 * w2[i2];
-              const int64_t q = (idx[0][i0] * n[1] + idx[1][i1]) * n[2] + idx[2][i2];
-              atomic_add(g + 2 * q, v * fr);
-              atomic_add(g + 2 * q + 1, v * fi);
-            }
-          }
-        }
-      }
-    }
-  }
-}
-
 // ------------------------------------------------------------ precompute
 
+// The table is written front to back, a node's d rows at a time.
 template <int W>
-void fill_psi_range(const WindowPoly &poly, const double *x, int64_t d, int64_t t, int64_t n,
+void fill_psi_range(const WindowPoly *const *polys, const double *x, int64_t d, const int64_t *n,
                     double *psi, int64_t j0, int64_t j1) {
-  const int64_t m = W / 2 - 1;
   alignas(64) double w[kPolyLanes];
   for (int64_t j = j0; j < j1; ++j) {
-    const double xj = x[j * d + t];
-    const double u = static_cast<double>(first_point(xj, n, m) + m);
-    poly_values(poly, static_cast<double>(n) * xj - u, W, w);
-    double *row = psi + (j * d + t) * W;
-    for (int q = 0; q < W; q += L) Isa::store(row + q, Isa::load(w + q), W - q);
+    for (int64_t t = 0; t < d; ++t) {
+      poly_values(*polys[t], window_offset(x[j * d + t], n[t]), W, w);
+      double *row = psi + (j * d + t) * W;
+      for (int q = 0; q < W; q += L) Isa::store(row + q, Isa::load(w + q), W - q);
+    }
   }
 }
 
@@ -695,9 +659,6 @@ void PLIM_NODE_KERNELS_FN(NodeKernels &k) {
   fill_width<1, kMinFixedM>(k);
   fill_width<2, kMinFixedM>(k);
   fill_width<3, kMinFixedM>(k);
-  k.spread_atomic[0] = &spread_atomic_range<1>;
-  k.spread_atomic[1] = &spread_atomic_range<2>;
-  k.spread_atomic[2] = &spread_atomic_range<3>;
   fill_psi_widths<kMinFixedM>(k);
 }
 

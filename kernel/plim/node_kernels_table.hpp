@@ -45,13 +45,13 @@ struct NodeJob {
   bool starts_from_keys = false;           // window starts from order[i].key
   const double *x = nullptr;               // node-major coordinates
   int kind = kWindowTable;
-  const double *psi = nullptr;       // kWindowTable, kWindowLin
-  const WindowPoly *poly = nullptr;  // kWindowPoly, one per dimension
-  const double *b = nullptr;         // kWindowEval: shapes per dimension
-  int64_t K = 0;                     // kWindowLin: intervals per row
-  double lin_step = 0.0;             //   and table steps per grid step
-  double *g = nullptr;               // grid, (re, im) pairs
-  double *f = nullptr;               // samples, (re, im) pairs
+  const double *psi = nullptr;     // kWindowTable, kWindowLin
+  const WindowPoly *poly[3] = {};  // kWindowPoly, one per dimension
+  const double *b = nullptr;       // kWindowEval: shapes per dimension
+  int64_t K = 0;                   // kWindowLin: intervals per row
+  double lin_step = 0.0;           //   and table steps per grid step
+  double *g = nullptr;             // grid, (re, im) pairs
+  double *f = nullptr;             // samples, (re, im) pairs
 };
 
 // Gather of the node positions p0 .. p1-1: every sample written.
@@ -59,11 +59,10 @@ using GatherFn = void (*)(const NodeJob &, int64_t p0, int64_t p1);
 // Spreading of the node positions p0 .. p1-1 into the grid rows lo .. hi of
 // the first dimension, with plain additions (the rows are the caller's).
 using SpreadFn = void (*)(const NodeJob &, int64_t p0, int64_t p1, int64_t lo, int64_t hi);
-// Spreading with atomic additions of single doubles, any width.
-using AtomicSpreadFn = void (*)(const NodeJob &, int64_t p0, int64_t p1);
-// PRE_PSI rows of dimension t for the nodes j0 .. j1-1 from the polynomial.
-using FillFn = void (*)(const WindowPoly &, const double *x, int64_t d, int64_t t, int64_t n,
-                        double *psi, int64_t j0, int64_t j1);
+// PRE_PSI rows of the nodes j0 .. j1-1 from the polynomials of their d
+// dimensions (grid lengths n): the d rows of a node one after the other.
+using FillFn = void (*)(const WindowPoly *const *polys, const double *x, int64_t d,
+                        const int64_t *n, double *psi, int64_t j0, int64_t j1);
 
 constexpr int kMinFixedM = 2, kMaxFixedM = 8;
 constexpr int kFixedWidths = kMaxFixedM - kMinFixedM + 1;
@@ -71,8 +70,7 @@ constexpr int kFixedWidths = kMaxFixedM - kMinFixedM + 1;
 struct NodeKernels {
   GatherFn gather[3][kFixedWidths];  // [D-1][m-2]
   SpreadFn spread[3][kFixedWidths];
-  AtomicSpreadFn spread_atomic[3];  // [D-1]
-  FillFn fill_psi[kFixedWidths];    // [m-2]
+  FillFn fill_psi[kFixedWidths];  // [m-2]
 };
 
 // window::evaluate out of line, for the kernels: w[i] = PHI((x - (u + i)/n)

@@ -15,15 +15,11 @@ namespace plim::fast {
 
 using std::int64_t;
 
-// Node at position i: the sorted order under SORT_NODES, else i itself.
+// Node at position i: the call's order (call_order.hpp), else i itself.
 struct NodeOrder {
   const node_index_pair *sorted;
   int64_t operator()(int64_t i) const { return sorted ? sorted[i].node : i; }
 };
-
-inline NodeOrder node_order(const plim_plan &p) {
-  return {(p.flags & SORT_NODES) ? p.node_indices : nullptr};
-}
 
 // Nodes are visited in grid order, so their coordinates, table rows and
 // samples are read at random: every node costs a few cache lines, mostly on

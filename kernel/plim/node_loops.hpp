@@ -12,6 +12,7 @@
 
 #include "plim.h"
 #include "plim/blockwise.hpp"
+#include "plim/call_order.hpp"
 #include "plim/core.hpp"
 #include "plim/node_kernels_table.hpp"
 #include "plim/teams.hpp"
@@ -20,26 +21,41 @@
 
 namespace plim::fast {
 
+// Whether a PRE_PSI plan computes its window values now instead of reading
+// them from its table: where the table was filled from the window's
+// polynomial, the polynomial at the node gives the very values the table
+// holds, and reading a table of (2m+2) d values per node in node order
+// costs more than evaluating them. (A table never filled gives NaN before
+// any kernel runs: trafo.cpp, adjoint.cpp.)
+inline bool psi_evaluated(const plim_plan &p) { return p.psi && psi_by_poly(p); }
+
 // The job of plan p for the node kernels, or false where they do not serve
-// it (another dimension or width); poly[t] receives the fitted window where
-// the job evaluates it by its polynomial.
+// it (another dimension or width).
 template <int D>
-bool node_job(const plim_plan &p, std::uint32_t strategy, WindowPoly *poly, NodeJob &job) {
+bool node_job(const plim_plan &p, std::uint32_t strategy, const CallOrder &order, NodeJob &job) {
   if (D < 1 || D > 3 || p.d != D || p.m < kMinFixedM || p.m > kMaxFixedM) return false;
   job.d = D;
   job.m = p.m;
   job.node_count = p.node_count;
   job.n = p.n;
-  job.order = (p.flags & SORT_NODES) ? p.node_indices : nullptr;
+  job.order = order.nodes();
   job.x = p.x;
   job.g = p.g[0];
   job.f = p.f[0];
-  // Sorted nodes carry the first point of their window in their keys, the
-  // tables' sort (PRE_PSI, PRE_FG_PSI) or the call's own.
-  job.starts_from_keys = job.order != nullptr;
+  // The plan's sorted nodes carry the first point of their window in their
+  // keys (the tables' sort, or the call's own under SORT_NODES).
+  job.starts_from_keys = order.keys_are_starts();
+  const auto by_poly = [&] {
+    for (int t = 0; t < D; ++t) job.poly[t] = &window_poly(p.m, p.b[t]);
+    job.kind = kWindowPoly;
+  };
   if (strategy == PRE_PSI) {
-    job.kind = kWindowTable;
-    job.psi = p.psi;
+    if (psi_evaluated(p)) {
+      by_poly();
+    } else {
+      job.kind = kWindowTable;
+      job.psi = p.psi;
+    }
   } else if (strategy == PRE_LIN_PSI) {
     job.kind = kWindowLin;
     job.psi = p.psi;
@@ -51,9 +67,7 @@ bool node_job(const plim_plan &p, std::uint32_t strategy, WindowPoly *poly, Node
     const int64_t evaluated =
         core::count_product(core::non_negative(p.node_count), (2 * p.m + 2) * D);
     if (poly_pays(evaluated)) {
-      for (int t = 0; t < D; ++t) fit_window_poly(poly[t], p.m, p.b[t]);
-      job.kind = kWindowPoly;
-      job.poly = poly;
+      by_poly();
     } else {
       job.kind = kWindowEval;
       job.b = p.b;
@@ -89,27 +103,23 @@ void gather_nodes(const plim_plan &p, const NodeJob &job) {
   for_shares(p, [&](int64_t i0, int64_t i1) { fn(job, i0, i1); });
 }
 
-// On a team of one thread the atomic additions are plain ones: the same
-// additions in the same order, without the locked instructions.
+// On a team of one thread the spreading needs no order: every node in the
+// plan's numbering, all rows the thread's.
 template <int D>
-void spread_nodes_atomic(const plim_plan &p, const NodeJob &job) {
-  if (core::team_for_points(p) == 1) {
-    const SpreadFn plain = node_kernels().spread[D - 1][p.m - kMinFixedM];
-    return plain(job, 0, p.node_count, 0, p.n[0] - 1);
-  }
-  const AtomicSpreadFn fn = node_kernels().spread_atomic[D - 1];
-  for_shares(p, [&](int64_t i0, int64_t i1) { fn(job, i0, i1); });
+void spread_nodes_alone(const plim_plan &p, const NodeJob &job) {
+  const SpreadFn plain = node_kernels().spread[D - 1][p.m - kMinFixedM];
+  plain(job, 0, p.node_count, 0, p.n[0] - 1);
 }
 
 // Each thread spreads the nodes of its key ranges into its rows.
 template <int D>
-void spread_nodes_blockwise(const plim_plan &p, const NodeJob &job) {
+void spread_nodes_blockwise(const plim_plan &p, const NodeJob &job, const CallOrder &order) {
   const SpreadFn fn = node_kernels().spread[D - 1][p.m - kMinFixedM];
   const int64_t M = p.node_count;
-  const node_index_pair *ni = p.node_indices;
+  const node_index_pair *ni = order.nodes();
 #pragma omp parallel num_threads(core::team_for_points(p))
   {
-    const Block bl = this_thread_block(p);
+    const Block bl = this_thread_block(p, order.shift());
     const int64_t ranges[2][2] = {{bl.a_lower, bl.a_upper}, {bl.b_lower, bl.b_upper}};
     for (const auto &range : ranges) {
       int64_t i0, i1;

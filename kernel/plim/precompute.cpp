@@ -52,7 +52,7 @@ void fill_fg(plim_plan &p) {
     const std::int64_t n = p.n[t];
     const double b = p.b[t];
 #pragma omp parallel for schedule(static) default(none) shared(M, d, m, x, psi, t, n, b) \
-    num_threads(team_for(M, kTermsPerThread))
+    num_threads(team_for(count_product(non_negative(M), 2), kSetupTermsPerThread))
     for (std::int64_t j = 0; j < M; ++j) {
       const double xj = x[j * d + t];
       const std::int64_t u = window::first_point(xj, n, m);
@@ -68,26 +68,25 @@ void fill_psi(plim_plan &p) {
   const std::int64_t M = p.node_count, d = dims(p), m = p.m, width = window_width(m);
   const double *x = p.x;
   double *psi = p.psi;
-  const std::int64_t per_dimension = count_product(non_negative(M), width);
-  const bool by_poly = m >= fast::kMinFixedM && m <= fast::kMaxFixedM &&
-                       fast::poly_pays(count_product(per_dimension, d));
+  const std::int64_t values = count_product(count_product(non_negative(M), width), d);
+  if (fast::psi_by_poly(p)) {
+    SmallBuffer<const fast::WindowPoly *, kStackDims> polys(d);
+    for (std::int64_t t = 0; t < d; ++t) polys[t] = &fast::window_poly(m, p.b[t]);
+    const fast::FillFn fill = fast::node_kernels().fill_psi[m - fast::kMinFixedM];
+    const std::int64_t *n = p.n;
+#pragma omp parallel num_threads(team_for(values, kSetupValuesPerThread))
+    {
+      std::int64_t j0, j1;
+      fast::static_share(M, omp_get_thread_num(), omp_get_num_threads(), j0, j1);
+      fill(&polys[0], x, d, n, psi, j0, j1);
+    }
+    return;
+  }
   for (std::int64_t t = 0; t < d; ++t) {
     const std::int64_t n = p.n[t];
     const double b = p.b[t];
-    if (by_poly) {
-      fast::WindowPoly poly;
-      fast::fit_window_poly(poly, m, b);
-      const fast::FillFn fill = fast::node_kernels().fill_psi[m - fast::kMinFixedM];
-#pragma omp parallel num_threads(team_for(per_dimension, kPointsPerThread))
-      {
-        std::int64_t j0, j1;
-        fast::static_share(M, omp_get_thread_num(), omp_get_num_threads(), j0, j1);
-        fill(poly, x, d, t, n, psi, j0, j1);
-      }
-      continue;
-    }
 #pragma omp parallel for schedule(static) default(none) shared(M, d, m, width, x, psi, t, n, b) \
-    num_threads(team_for(per_dimension, kTermsPerThread))
+    num_threads(team_for(values / d, kSetupTermsPerThread))
     for (std::int64_t j = 0; j < M; ++j) {
       const double xj = x[j * d + t];
       window::evaluate(&psi[(j * d + t) * width], xj, window::first_point(xj, n, m), n, m, b);
@@ -112,7 +111,7 @@ void fill_full(plim_plan &p) {
     if (n[t] <= 0) return;
 #pragma omp parallel default(none) shared(M, d, m, width, L, n, x, b, psi, grid_index, count) \
     num_threads(                                                                              \
-        team_for(count_product(non_negative(M), count_product(d, width)), kTermsPerThread))
+        team_for(count_product(non_negative(M), count_product(d, width)), kSetupTermsPerThread))
   {
     SmallBuffer<double, kStackValues> w(d * width);
     SmallBuffer<std::int64_t, kStackDims> u(d), i(d);

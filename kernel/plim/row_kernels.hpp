@@ -75,19 +75,8 @@ using GatherKernel = void (*)(const double *, const GatherRow *, int64_t, int64_
 
 // ---------------------------------------------------------------- spreading
 
-// One addition of (re, im) into a grid value; atomic when threads share it.
-template <bool Atomic>
-PLIM_INLINE void add_to(double *dst, Pair value) {
-  if constexpr (Atomic) {
-    const double re = value[0], im = value[1];
-#pragma omp atomic update
-    dst[0] += re;
-#pragma omp atomic update
-    dst[1] += im;
-  } else {
-    store_pair(dst, load_pair(dst) + value);
-  }
-}
+// One addition of (re, im) into a grid value that the thread owns.
+PLIM_INLINE void add_to(double *dst, Pair value) { store_pair(dst, load_pair(dst) + value); }
 
 // The last dimension of a node's window for the spreading: its runs from
 // start (first points before the wrap), clipped to the grid indices lo..hi
@@ -101,7 +90,7 @@ struct LastDim {
 // Adds the node's sample f times its window into the grid, row by row (the
 // rows' offsets are those of their column 0), each row as its runs. The
 // points of a row are distinct, so the plain form needs no order among them.
-template <int W, bool Atomic, bool Scaled>
+template <int W, bool Scaled>
 __attribute__((noinline)) void spread_rows(double *g, const GatherRow *rows, int64_t nrows,
                                            const LastDim &last, Pair f) {
   for (int64_t r = 0; r < nrows; ++r) {
@@ -113,7 +102,7 @@ __attribute__((noinline)) void spread_rows(double *g, const GatherRow *rows, int
                    const double *wd = last.doubled + 2 * l0;
                    for_row<W>(count, [&](int64_t l) PLIM_INLINE_LAMBDA {
                      const Pair v = Scaled ? PP * load_pair(wd + 2 * l) : load_pair(wd + 2 * l);
-                     add_to<Atomic>(at + 2 * l, v * f);
+                     add_to(at + 2 * l, v * f);
                    });
                  });
   }

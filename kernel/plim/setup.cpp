@@ -3,11 +3,11 @@
 // inverse window Fourier coefficients and makes the two FFT plans.
 // Nothing is validated here; plim_check is the separate validator.
 #include <cstring>
-#include <limits>
 
 #include "plim/core.hpp"
 #include "plim/fft.hpp"
 #include "plim/plan_sizes.hpp"
+#include "plim/setup_help.hpp"
 #include "plim/teams.hpp"
 #include "plim/window.hpp"
 #include "util/util.hpp"
@@ -38,18 +38,7 @@ void store(plim_plan &p, int d, int node_count, NOf N_of, nOf n_of, int m, int K
            unsigned fftw_flags) {
   p.d = d;
   p.node_count = node_count;
-  const std::int64_t dd = dims(p);
-  p.N = alloc_array<std::int64_t>(dd);
-  p.n = alloc_array<std::int64_t>(dd);
-  if (p.N && p.n) {
-    for (std::int64_t t = 0; t < dd; ++t) {
-      p.N[t] = N_of(t);
-      p.n[t] = n_of(t);
-    }
-  } else {
-    release(p.N);
-    release(p.n);
-  }
+  store_sizes(p, dims(p), N_of, n_of);
   p.m = m;
   p.K = K;
   p.flags = flags;
@@ -62,81 +51,11 @@ void store(plim_plan &p, int d, int node_count, NOf N_of, nOf n_of, int m, int K
 void fill_phi_hut_inv(double *row, std::int64_t N, std::int64_t n, std::int64_t m, double b) {
   const std::int64_t h = N / 2;
   const double md = static_cast<double>(m);
-#pragma omp parallel for schedule(static) num_threads(team_for(N - h, kTermsPerThread))
+#pragma omp parallel for schedule(static) num_threads(team_for(N - h, kSetupTermsPerThread))
   for (std::int64_t i = h; i < N; ++i) row[i] = 1.0 / window::phi_hut(i - h, n, md, b);
   for (std::int64_t i = 0; i < h; ++i) {
     const std::int64_t mirror = 2 * h - i;  // frequency h - i = -(i - h)
     row[i] = mirror < N ? row[mirror] : 1.0 / window::phi_hut(i - h, n, md, b);
-  }
-}
-
-// The inverse window coefficients of every dimension, or null (nothing
-// kept) where an allocation fails.
-double **make_phi_hut_inv(const plim_plan &p) {
-  const std::int64_t d = dims(p);
-  double **rows = alloc_array<double *>(d);
-  if (!rows) return nullptr;
-  bool complete = true;
-  for (std::int64_t t = 0; t < d; ++t) {
-    rows[t] = complete ? alloc_array<double>(p.N[t]) : nullptr;
-    complete = complete && rows[t];
-  }
-  if (!complete) {
-    for (std::int64_t t = 0; t < d; ++t) release(rows[t]);
-    release(rows);
-    return nullptr;
-  }
-  for (std::int64_t t = 0; t < d; ++t) fill_phi_hut_inv(rows[t], p.N[t], p.n[t], p.m, p.b[t]);
-  return rows;
-}
-
-// The one window table, by the plan's table bit. Its first entry is NaN
-// until the precomputation writes the table (where no valid node gives a
-// NaN): a fast transform run without the precomputation then gives NaN,
-// never numbers that look like results, and plim_check says so. The full
-// table's grid indices are 0 meanwhile, so that every call stays inside
-// the grid. Where an allocation fails the plan keeps no table and no table
-// bit: its transforms evaluate the window instead.
-void make_table(plim_plan &p) {
-  const std::int64_t d = dims(p), M = non_negative(p.node_count);
-  const std::uint32_t bit = table_bit(p.flags);
-  std::int64_t entries = 0;
-  switch (bit) {
-    case PRE_LIN_PSI:
-      if (p.K == 0) p.K = m2K(p.m);
-      entries = count_product(p.K + 1, d);
-      break;
-    case PRE_FG_PSI:
-      entries = count_product(2 * d, M);
-      break;
-    case PRE_PSI:
-      entries = count_product(count_product(d, M), window_width(p.m));
-      break;
-    case PRE_FULL_PSI:
-      entries = count_product(full_length(p.d, p.m), M);
-      break;
-    default:
-      return;
-  }
-  p.psi = alloc_array<double>(entries);
-  if (bit == PRE_FULL_PSI) {
-    p.psi_count = alloc_array<std::int64_t>(M);
-    p.psi_grid_index = p.psi_count ? alloc_array<std::int64_t>(entries) : nullptr;
-  }
-  if (!p.psi || (bit == PRE_FULL_PSI && !p.psi_grid_index)) {
-    if (bit == PRE_FULL_PSI) {
-      release(p.psi_grid_index);
-      release(p.psi_count);
-    }
-    release(p.psi);
-    p.flags &= ~bit;
-    return;
-  }
-  if (entries > 0) p.psi[0] = std::numeric_limits<double>::quiet_NaN();
-  if (bit == PRE_FULL_PSI) {
-    std::int64_t *index = p.psi_grid_index;
-#pragma omp parallel for schedule(static) num_threads(team_for(entries, kElementsPerThread))
-    for (std::int64_t e = 0; e < entries; ++e) index[e] = 0;
   }
 }
 
@@ -154,36 +73,10 @@ bool fft_plannable(const plim_plan &p) {
 // its transforms give the direct sums.
 void make_fft(plim_plan &p) {
   const int threads = fft_planner_threads(non_negative(p.grid_point_count));
-  const std::int64_t G = non_negative(p.grid_point_count);
-  p.g_hat_buf = alloc_array<fftw_complex>(G);
-  p.g_buf = (p.flags & FFT_OUT_OF_PLACE) ? alloc_array<fftw_complex>(G) : p.g_hat_buf;
-  if (!p.g_hat_buf || !p.g_buf || !p.b) {
-    if (p.flags & FFT_OUT_OF_PLACE) release(p.g_buf);
-    release(p.g_hat_buf);
-    p.g_buf = nullptr;
-    return;
-  }
+  if (!p.b || !make_grids<fftw_complex>(p, non_negative(p.grid_point_count))) return;
   if (fft_plannable(p))
     make_dft_pair(p.d, p.n, p.g_hat_buf, p.g_buf, p.fftw_flags, threads, &p.fft_forward_plan,
                   &p.fft_backward_plan);
-}
-
-// Every field that set-up owns by the flags starts null, so that a set-up
-// cut short by a failed allocation leaves a record that plim_finalize
-// releases exactly (whatever the caller's record held before).
-void clear_owned(plim_plan &p) {
-  p.sigma = p.b = nullptr;
-  if (p.flags & MALLOC_X) p.x = nullptr;
-  if (p.flags & MALLOC_F_HAT) p.f_hat = nullptr;
-  if (p.flags & MALLOC_F) p.f = nullptr;
-  if (p.flags & PRE_PHI_HUT) p.phi_hut_inv = nullptr;
-  if (table_bit(p.flags)) p.psi = nullptr;
-  if (p.flags & PRE_FULL_PSI) p.psi_grid_index = p.psi_count = nullptr;
-  if (p.flags & FFT_INIT) {
-    p.g_hat_buf = p.g_buf = nullptr;
-    p.fft_forward_plan = p.fft_backward_plan = nullptr;
-  }
-  p.node_indices = nullptr;
 }
 
 // The common step, in the order in which the plan's fields depend on each
@@ -194,7 +87,9 @@ void init_help(plim_plan &p) {
   if (p.flags & OMP_BLOCKWISE_ADJOINT) p.flags |= SORT_NODES;
   // The four tables share psi: keep the one the transforms would use.
   p.flags = (p.flags & ~kTableBits) | table_bit(p.flags);
-  clear_owned(p);
+  clear_window_fields(p);
+  if (p.flags & FFT_INIT) p.fft_forward_plan = p.fft_backward_plan = nullptr;
+  p.node_indices = nullptr;
   p.trafo_fn = header_trafo;
   p.adjoint_fn = header_adjoint;
 
@@ -234,9 +129,12 @@ void init_help(plim_plan &p) {
   // table to fill; the transforms then give the direct sums.
   if (!p.b) p.flags &= ~(PRE_PHI_HUT | kTableBits);
   if (p.flags & PRE_PHI_HUT) {
-    p.phi_hut_inv = make_phi_hut_inv(p);
+    p.phi_hut_inv = make_rows(
+        d, [&](std::int64_t t) { return p.N[t]; },
+        [&](std::int64_t t, double *row) { fill_phi_hut_inv(row, p.N[t], p.n[t], p.m, p.b[t]); });
     if (!p.phi_hut_inv) p.flags &= ~PRE_PHI_HUT;
   }
+  if ((p.flags & PRE_LIN_PSI) && p.K == 0) p.K = m2K(p.m);
   make_table(p);
   if (p.flags & FFT_INIT) make_fft(p);
 
@@ -245,7 +143,7 @@ void init_help(plim_plan &p) {
     // the precomputation still visits every node once.
     node_index_pair *ni = p.node_indices = alloc_array<node_index_pair>(M);
     if (ni) {
-#pragma omp parallel for schedule(static) num_threads(team_for(M, kElementsPerThread))
+#pragma omp parallel for schedule(static) num_threads(team_for(M, kSetupValuesPerThread))
       for (std::int64_t j = 0; j < M; ++j) ni[j] = {0, j};
     }
   }

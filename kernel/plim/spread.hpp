@@ -1,8 +1,8 @@
 // Spreading B^T of the fast adjoint: every sample, weighted by its window,
-// is added into the grid points around its node. Atomic form: the nodes are
-// split over the threads and every addition into the shared grid is two
-// atomic updates of one double (real part, then imaginary part); no lock is
-// taken, and the arrival order at a grid point may vary between runs.
+// is added into the grid points around its node. On more than one thread
+// each thread adds only into its own rows of the grid (blockwise.hpp), so
+// no addition is shared and none is atomic; this file holds the per-node
+// step of the general form and the spreading of a team of one.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,7 @@ PLIM_INLINE void double_last(const NodeWindow<D> &nw, double *doubled) {
 // any cut-off, any window source; the common plans take the node kernels,
 // node_loops.hpp): scratch, the node window, and the row kernel, run once
 // per row as the traversal reaches it.
-template <int D, bool Atomic>
+template <int D>
 struct Spreader {
   Scratch scratch;
   NodeWindow<D> nw;
@@ -34,7 +34,7 @@ struct Spreader {
   explicit Spreader(const plim_plan &p)
       : scratch(p.d, 2 * p.m + 2),
         nw(make_window<D>(p, &scratch)),
-        kernel(nw.d > 1 ? spread_kernel<Atomic, true>(p.m) : spread_kernel<Atomic, false>(p.m)) {}
+        kernel(nw.d > 1 ? spread_kernel<true>(p.m) : spread_kernel<false>(p.m)) {}
 
   // The spreading of node j, its rows of the first dimension clipped to
   // lo..hi.
@@ -57,47 +57,40 @@ struct Spreader {
 };
 
 // A run of full-table entries: values v[e] at grid indices q[e].
-template <bool Atomic>
 PLIM_INLINE void spread_table_run(fftw_complex *g, const double *v, const int64_t *q, int64_t count,
                                   double fr, double fi) {
   const Pair f{fr, fi};
-  for (int64_t e = 0; e < count; ++e) add_to<Atomic>(g[q[e]], Pair{v[e], v[e]} * f);
+  for (int64_t e = 0; e < count; ++e) add_to(g[q[e]], Pair{v[e], v[e]} * f);
 }
 
-// Atomic B^T for every node, window values from src.
+// B^T on one thread, window values from src: every node in the plan's
+// order (its own numbering without SORT_NODES), every row the thread's.
 template <int D, class Source>
-void spread_atomic(plim_plan &p, const Source &src) {
+void spread_alone(plim_plan &p, const Source &src, const NodeOrder &order) {
+  Spreader<D> spreader(p);
   const int64_t M = p.node_count;
-  const NodeOrder order = node_order(p);
-#pragma omp parallel num_threads(core::team_for_points(p))
-  {
-    Spreader<D, true> spreader(p);
-#pragma omp for schedule(static)
-    for (int64_t i = 0; i < M; ++i) {
-      for_prefetch_group(i, M, [&](int64_t k) PLIM_INLINE_LAMBDA {
-        const int64_t ahead = order(k);
-        prefetch_node(src, p.x, spreader.nw.d, ahead);
-        __builtin_prefetch(p.f + ahead);
-      });
-      if constexpr (D == 1) {
-        const int64_t ahead = i + kPrefetchAhead / 2;
-        if (ahead < M) prefetch_window_1d<true>(p.g, p.x[order(ahead)], p.n[0], p.m);
-      }
-      spreader.node(p, src, order(i), 0, p.n[0] - 1);
+  for (int64_t i = 0; i < M; ++i) {
+    for_prefetch_group(i, M, [&](int64_t k) PLIM_INLINE_LAMBDA {
+      const int64_t ahead = order(k);
+      prefetch_node(src, p.x, spreader.nw.d, ahead);
+      __builtin_prefetch(p.f + ahead);
+    });
+    if constexpr (D == 1) {
+      const int64_t ahead = i + kPrefetchAhead / 2;
+      if (ahead < M) prefetch_window_1d<true>(p.g, p.x[order(ahead)], p.n[0], p.m);
     }
+    spreader.node(p, src, order(i), 0, p.n[0] - 1);
   }
 }
 
-// Atomic B^T from the full table.
-inline void spread_full_table_atomic(plim_plan &p) {
+// B^T from the full table on one thread, in the plan's order (the order in
+// which one thread's blockwise walk visits the sorted nodes, so that the
+// sums do not depend on the team).
+inline void spread_full_table_alone(plim_plan &p, const NodeOrder &order) {
   const int64_t M = p.node_count, L = core::full_length(p.d, p.m);
-  fftw_complex *g = p.g;
-  const fftw_complex *f = p.f;
-  const NodeOrder order = node_order(p);
-#pragma omp parallel for schedule(static) num_threads(core::team_for_points(p))
   for (int64_t i = 0; i < M; ++i) {
     const int64_t j = order(i);
-    spread_table_run<true>(g, p.psi + j * L, p.psi_grid_index + j * L, L, f[j][0], f[j][1]);
+    spread_table_run(p.g, p.psi + j * L, p.psi_grid_index + j * L, L, p.f[j][0], p.f[j][1]);
   }
 }
 

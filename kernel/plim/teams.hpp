@@ -19,6 +19,19 @@ constexpr std::int64_t kElementsPerThread = std::int64_t{1} << 16;
 // Terms of the direct sums, evaluations of the window formula.
 constexpr std::int64_t kTermsPerThread = std::int64_t{1} << 12;
 
+// Set-up and the precomputation run once per plan, often on a machine
+// busy with other work, where every barrier waits for the team's slowest
+// member (and, with the runtime's default of active waiting, the waiting
+// threads take the processors the others need): they take a team only
+// for a millisecond or more of work per thread, so that a plan's set-up is
+// not slower on the default team than on one thread.
+// Values of the window's polynomial or table entries written.
+constexpr std::int64_t kSetupValuesPerThread = std::int64_t{1} << 21;
+// Evaluations of the window formula or of Bessel I0.
+constexpr std::int64_t kSetupTermsPerThread = std::int64_t{1} << 15;
+// Nodes keyed and sorted.
+constexpr std::int64_t kSetupNodesPerThread = std::int64_t{1} << 17;
+
 // The window points of a call, M (2m+2)^d.
 inline std::int64_t window_points(const plim_plan &p) {
   return count_product(non_negative(p.node_count), full_length(p.d, p.m));

@@ -9,6 +9,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "plim/plan_sizes.hpp"
+#include "plim/window.hpp"
 
 namespace plim::fast {
 namespace {
@@ -18,7 +23,9 @@ using ld = long double;
 constexpr ld kPiL = 3.14159265358979323846264338327950288L;
 constexpr int kCoefficients = kPolyDegree + 1;
 
-// The window formula of window.hpp in long double.
+// The window formula of window.hpp in long double. The polynomials serve
+// the cut-offs up to 8, which the formula takes as they are.
+static_assert(kMaxFixedM <= window::kPlainCutoff, "the formula's cut-off is m itself");
 ld phi(ld y, ld m, ld b) {
   const ld s = m * m - y * y;
   if (s > 0) {
@@ -55,10 +62,46 @@ struct Bases {
 
 std::atomic<std::int64_t> threshold{kPolyFitPoints};
 
+// Fitted polynomials by (m, b): a list that only grows, each entry
+// published whole before the list's head points at it.
+struct Fitted {
+  std::int64_t m;
+  double b;
+  WindowPoly poly;
+  const Fitted *next;
+};
+std::atomic<const Fitted *> fitted{nullptr};
+std::mutex fitting;
+
+const Fitted *find(const Fitted *e, std::int64_t m, double b) {
+  for (; e; e = e->next)
+    if (e->m == m && std::memcmp(&e->b, &b, sizeof b) == 0) return e;
+  return nullptr;
+}
+
 }  // namespace
 
 bool poly_pays(std::int64_t points) { return points >= threshold.load(std::memory_order_relaxed); }
 void set_poly_threshold(std::int64_t points) { threshold = points; }
+
+bool psi_by_poly(const plim_plan &p) {
+  if (p.m < kMinFixedM || p.m > kMaxFixedM) return false;
+  const std::int64_t values =
+      core::count_product(core::non_negative(p.node_count), core::window_width(p.m));
+  return poly_pays(core::count_product(values, core::dims(p)));
+}
+
+const WindowPoly &window_poly(std::int64_t m, double b) {
+  if (const Fitted *e = find(fitted.load(std::memory_order_acquire), m, b)) return e->poly;
+  std::lock_guard<std::mutex> lock(fitting);
+  const Fitted *head = fitted.load(std::memory_order_acquire);
+  if (const Fitted *e = find(head, m, b)) return e->poly;
+  // Kept to the end of the process (a few kB for each shape in use).
+  Fitted *e = new Fitted{m, b, {}, head};
+  fit_window_poly(e->poly, m, b);
+  fitted.store(e, std::memory_order_release);
+  return e->poly;
+}
 
 void fit_window_poly(WindowPoly &poly, std::int64_t m, double b) {
   static const Bases bases;

@@ -6,13 +6,17 @@
 // of the unit interval with degree 16 (node_kernels_table.hpp), fitted by
 // Chebyshev interpolation in long double and kept in powers of the centred
 // argument: within a few units of rounding of the largest value of its
-// quarter. (The window formula itself, evaluated in double from a node's
-// coordinate, lies up to some fifty units off, from the rounding of its
-// distance argument; so do the values of the polynomial, some twenty.)
+// quarter (degree 11 would do for the window's largest value at m = 2 .. 8
+// and sigma 1.25 .. 4, but not for the far points of the support, nor for
+// the both-domains plans' windows, which its tables hold to their own last
+// digits). The argument is the node's exact offset in its window (the rounding error of
+// n x carried into it), so a grid whose length is not a power of two loses
+// nothing.
 #pragma once
 
 #include <cstdint>
 
+#include "plim.h"
 #include "plim/node_kernels_table.hpp"
 
 namespace plim::fast {
@@ -21,6 +25,10 @@ namespace plim::fast {
 // shape b; lanes beyond 2m+1 are zero.
 void fit_window_poly(WindowPoly &poly, std::int64_t m, double b);
 
+// The same, fitted once per process for each (m, b) and kept: the plans of
+// one sigma share it, and a call finds it without a lock.
+const WindowPoly &window_poly(std::int64_t m, double b);
+
 // Whether fitting pays for a plan that evaluates the window at `points`
 // support points per call: from kPolyFitPoints on (the fit costs about as
 // much as evaluating the formula at a tenth of them). Internal tests may
@@ -28,5 +36,10 @@ void fit_window_poly(WindowPoly &poly, std::int64_t m, double b);
 constexpr std::int64_t kPolyFitPoints = 16 * kPolyPieces * (kPolyDegree + 1) * 18;
 bool poly_pays(std::int64_t points);
 void set_poly_threshold(std::int64_t points);
+
+// Whether the PRE_PSI table of plan p is filled from the polynomial (and so
+// holds exactly what the polynomial gives at each node): m = 2 .. 8 and
+// enough values for the fit to pay.
+bool psi_by_poly(const plim_plan &p);
 
 }  // namespace plim::fast

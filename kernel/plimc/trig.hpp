@@ -73,6 +73,16 @@ constexpr int64_t dims(const Plan &p) {
   return core::non_negative(p.d);
 }
 
+// The arrays every transform, adjoint and direct sum reads or writes are
+// there: x (for nodes), f_hat, f and, with dimensions, N and n. A released
+// record, or one whose set-up lost them to a failed allocation, fails this,
+// and every such call returns without work.
+template <class Plan>
+inline bool arrays_present(const Plan &p) {
+  if (!p.f || !p.f_hat || (p.node_count > 0 && !p.x)) return false;
+  return p.d < 1 || (p.N && p.n);
+}
+
 // Coefficients of dimension t: N_t (cosine) or N_t - 1 (sine).
 template <class Plan>
 inline int64_t coefficients_in(const Plan &p, int64_t t) {
@@ -93,7 +103,7 @@ inline int64_t window_work(const Plan &p) {
 
 // The texts of the check, each family its own.
 struct CheckTexts {
-  const char *f, *x, *f_hat, *x_range, *sigma, *cut_off, *even;
+  const char *f, *x, *f_hat, *x_range, *sigma, *cut_off, *even, *psi;
 };
 
 // Set-up, check and release (trig_setup.hpp, trig_check.hpp).

@@ -4,6 +4,7 @@
 // the direct sums where one fails (trig_fast.hpp).
 #pragma once
 
+#include "plim/setup_help.hpp"
 #include "plimc/trig.hpp"
 
 namespace plim::trig {
@@ -31,7 +32,8 @@ const CheckTexts &check_texts() {
   static const char sigma[] = "Oversampling factor too small";
   static const char cut_off[] = "Polynomial degree N is smaller than cut-off m";
   static const char even[] = "polynomial degree N has to be even";
-  static const CheckTexts texts{f, x, f_hat, x_range, sigma, cut_off, even};
+  static const char psi[] = "Member psi not initialized.";
+  static const CheckTexts texts{f, x, f_hat, x_range, sigma, cut_off, even, psi};
   return texts;
 }
 
@@ -46,6 +48,8 @@ const char *check(const Plan &p) {
     // Written so that a NaN coordinate fails as well.
     if (!(p.x[i] >= 0.0) || p.x[i] >= 0.5) return texts.x_range;
   }
+  // A released record has no oversampling factors left to accept.
+  if (p.d >= 1 && (!p.sigma || !p.N)) return texts.sigma;
   for (int64_t t = 0; t < p.d; ++t) {
     switch (size_fault(p, t)) {
       case SizeFault::kSigma:
@@ -58,6 +62,9 @@ const char *check(const Plan &p) {
         break;
     }
   }
+  // The precomputation has not run since set-up: the fast transforms give
+  // NaN.
+  if (core::window_table_unfilled(p)) return texts.psi;
   return nullptr;
 }
 

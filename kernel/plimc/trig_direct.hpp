@@ -65,7 +65,7 @@ void for_each_term(const Plan &p, int64_t j, int64_t *k, double *w, double *prod
 
 template <class Plan>
 void trafo_direct(Plan &p) {
-  if (!p.x || !p.f || !p.f_hat) return;
+  if (!arrays_present(p)) return;
   const int64_t M = p.node_count, d = dims(p);
   if (M > 0) std::memset(p.f, 0, sizeof(double) * static_cast<std::size_t>(M));
   core::SmallBuffer<int64_t, 16> k(d);
@@ -81,7 +81,7 @@ void trafo_direct(Plan &p) {
 
 template <class Plan>
 void adjoint_direct(Plan &p) {
-  if (!p.x || !p.f || !p.f_hat) return;
+  if (!arrays_present(p)) return;
   const int64_t M = p.node_count, d = dims(p), count = p.coefficient_count;
   if (count > 0) std::memset(p.f_hat, 0, sizeof(double) * static_cast<std::size_t>(count));
   core::SmallBuffer<int64_t, 16> k(d);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <limits>
 
 #include "plim/blockwise.hpp"
 #include "plim/core.hpp"
@@ -163,7 +164,7 @@ inline fast::GatherKernel pair_gather_kernel(int64_t m) {
 template <bool Scaled>
 inline fast::SpreadKernel pair_spread_kernel(int64_t m) {
   return with_pair_width(m, [](auto H) -> fast::SpreadKernel {
-    return &fast::spread_rows<decltype(H)::value, false, Scaled>;
+    return &fast::spread_rows<decltype(H)::value, Scaled>;
   });
 }
 
@@ -465,10 +466,17 @@ void scale_inner_points(Plan &p) {
 
 // ------------------------------------------------------ transform, adjoint
 
+// NaN in every one of count values: the output of a fast transform whose
+// window table was never filled.
+inline void set_nan(double *a, int64_t count) {
+  for (int64_t i = 0; i < count; ++i) a[i] = std::numeric_limits<double>::quiet_NaN();
+}
+
 template <class Plan>
 void trafo(Plan &p) {
-  if (!p.x || !p.f || !p.f_hat) return;
+  if (!arrays_present(p)) return;
   if (!fast_path_ok(p)) return trafo_direct(p);
+  if (core::window_table_unfilled(p)) return set_nan(p.f, p.node_count);
   const Geometry<Plan> geo(p);
   p.g_hat = p.g_hat_buf;
   p.g = p.g_buf;
@@ -484,8 +492,9 @@ void trafo(Plan &p) {
 
 template <class Plan>
 void adjoint(Plan &p) {
-  if (!p.x || !p.f || !p.f_hat) return;
+  if (!arrays_present(p)) return;
   if (!fast_path_ok(p)) return adjoint_direct(p);
+  if (core::window_table_unfilled(p)) return set_nan(p.f_hat, p.coefficient_count);
   const Geometry<Plan> geo(p);
   p.g = p.g_hat_buf;
   p.g_hat = p.g_buf;

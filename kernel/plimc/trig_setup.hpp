@@ -6,10 +6,10 @@
 #pragma once
 
 #include <climits>
-#include <cstring>
 
 #include "plim/core.hpp"
 #include "plim/fft.hpp"
+#include "plim/setup_help.hpp"
 #include "plim/small_buffer.hpp"
 #include "plimc/trig.hpp"
 
@@ -48,6 +48,7 @@ void make_r2r_plan(Plan &p) {
   const int64_t d = p.d;
   core::SmallBuffer<int, 16> lengths(d);
   core::SmallBuffer<fftw_r2r_kind, 16> kinds(d);
+  if (!lengths.data() || !kinds.data()) return;
   for (int64_t t = 0; t < d; ++t) {
     lengths[t] = static_cast<int>(p.n[t]);
     kinds[t] = static_cast<fftw_r2r_kind>(p.r2r_kinds[t]);
@@ -62,6 +63,11 @@ void make_r2r_plan(Plan &p) {
 }
 
 // The common step, in the order in which the fields depend on each other.
+// Every allocation is checked (an allocation hook may return null): what
+// fails is left null and what depends on it is not made; a plan without
+// its table drops the table bit (the window is evaluated), one without
+// phi_hut_inv drops PRE_PHI_HUT, one without window shapes, grids or FFT
+// plan gives the direct sums, one without sizes does nothing.
 template <class Plan>
 void init_common(Plan &p) {
   using K = Kind<Plan>;
@@ -70,87 +76,72 @@ void init_common(Plan &p) {
   if (p.flags & FFT_INIT) core::fft_threads_init();
   // The four tables share psi: keep the one the transforms would use.
   p.flags = (p.flags & ~core::kTableBits) | core::table_bit(p.flags);
+  core::clear_window_fields(p);
+  p.r2r_kinds = nullptr;
+  if (p.flags & FFT_INIT) p.r2r_plan = nullptr;
+  p.trafo_fn = header_trafo<Plan>;
+  p.adjoint_fn = header_adjoint<Plan>;
 
   const int64_t d = dims(p), M = non_negative(p.node_count);
   p.coefficient_count = 1;
   p.grid_point_count = 1;
+  if (d > 0 && !p.N) {
+    p.coefficient_count = p.grid_point_count = 0;
+    return;
+  }
   for (int64_t t = 0; t < d; ++t) {
     p.coefficient_count = core::signed_product(p.coefficient_count, coefficients_in(p, t));
     p.grid_point_count = core::signed_product(p.grid_point_count, p.n[t]);
   }
 
   p.sigma = alloc_array<double>(d);
-  for (int64_t t = 0; t < d; ++t)
-    p.sigma[t] = static_cast<double>(K::top(p.n[t])) / static_cast<double>(p.N[t]);
   p.r2r_kinds = alloc_array<std::int32_t>(d);
-  for (int64_t t = 0; t < d; ++t) p.r2r_kinds[t] = K::kFft;
   p.b = alloc_array<double>(d);
-  for (int64_t t = 0; t < d; ++t) p.b[t] = (2.0 - 1.0 / p.sigma[t]) * window::kPi;
+  if (p.sigma && p.r2r_kinds && p.b) {
+    for (int64_t t = 0; t < d; ++t) {
+      p.sigma[t] = static_cast<double>(K::top(p.n[t])) / static_cast<double>(p.N[t]);
+      p.r2r_kinds[t] = K::kFft;
+      p.b[t] = (2.0 - 1.0 / p.sigma[t]) * window::kPi;
+    }
+  } else {
+    release(p.sigma);
+    release(p.r2r_kinds);
+    release(p.b);
+  }
 
   if (p.flags & MALLOC_X) p.x = alloc_array<double>(count_product(d, M));
   if (p.flags & MALLOC_F_HAT) p.f_hat = alloc_array<double>(non_negative(p.coefficient_count));
   if (p.flags & MALLOC_F) p.f = alloc_array<double>(M);
 
+  if (!p.b) p.flags &= ~(PRE_PHI_HUT | core::kTableBits);
   if (p.flags & PRE_PHI_HUT) {
-    p.phi_hut_inv = alloc_array<double *>(d);
-    for (int64_t t = 0; t < d; ++t) {
-      const int64_t count = non_negative(coefficients_in(p, t));
-      const int64_t P = 2 * K::top(p.n[t]);
-      double *row = p.phi_hut_inv[t] = alloc_array<double>(count);
-      for (int64_t i = 0; i < count; ++i)
-        row[i] = 1.0 / window::phi_hut(i + K::kFirst, P, static_cast<double>(p.m), p.b[t]);
-    }
+    p.phi_hut_inv = core::make_rows(
+        d, [&](int64_t t) { return non_negative(coefficients_in(p, t)); },
+        [&](int64_t t, double *row) {
+          const int64_t P = 2 * K::top(p.n[t]), count = non_negative(coefficients_in(p, t));
+          for (int64_t i = 0; i < count; ++i)
+            row[i] = 1.0 / window::phi_hut(i + K::kFirst, P, static_cast<double>(p.m), p.b[t]);
+        });
+    if (!p.phi_hut_inv) p.flags &= ~PRE_PHI_HUT;
   }
 
-  switch (core::table_bit(p.flags)) {
-    case PRE_LIN_PSI:
-      p.K = (p.m + 2) * 1024;
-      p.psi = alloc_array<double>(count_product(non_negative(p.K + 1), d));
-      break;
-    case PRE_FG_PSI:
-      p.psi = alloc_array<double>(count_product(2 * d, M));
-      break;
-    case PRE_PSI:
-      p.psi = alloc_array<double>(count_product(count_product(d, M), core::window_width(p.m)));
-      break;
-    case PRE_FULL_PSI: {
-      const int64_t entries = count_product(core::full_length(d, p.m), M);
-      p.psi = alloc_array<double>(entries);
-      p.psi_count = alloc_array<int64_t>(M);
-      p.psi_grid_index = alloc_array<int64_t>(entries);
-      // A transform run before the precomputation then reads grid point 0.
-      std::memset(p.psi_grid_index, 0, sizeof(int64_t) * static_cast<std::size_t>(entries));
-      break;
-    }
-    default:
-      break;
-  }
+  if (p.flags & PRE_LIN_PSI) p.K = (p.m + 2) * 1024;
+  core::make_table(p);
 
-  if (p.flags & FFT_INIT) {
-    const int64_t G = non_negative(p.grid_point_count);
-    p.g_hat_buf = alloc_array<double>(G);
-    p.g_buf = (p.flags & FFT_OUT_OF_PLACE) ? alloc_array<double>(G) : p.g_hat_buf;
-    p.r2r_plan = nullptr;
-    if (fft_plannable(p)) make_r2r_plan(p);
-  }
-
-  p.trafo_fn = header_trafo<Plan>;
-  p.adjoint_fn = header_adjoint<Plan>;
+  if ((p.flags & FFT_INIT) && p.b &&
+      core::make_grids<double>(p, non_negative(p.grid_point_count)) && fft_plannable(p))
+    make_r2r_plan(p);
 }
 
-// Stores what every form stores before the common step.
+// Stores what every form stores before the common step; without both size
+// arrays (a hook that returned null) the plan has no sizes.
 template <class Plan, class nOf>
 void store(Plan &p, int d, const int *N, int node_count, nOf n_of, int m, unsigned flags,
            unsigned fftw_flags) {
   p.d = d;
   p.node_count = node_count;
-  const int64_t dd = dims(p);
-  p.N = alloc_array<int64_t>(dd);
-  p.n = alloc_array<int64_t>(dd);
-  for (int64_t t = 0; t < dd; ++t) {
-    p.N[t] = N[t];
-    p.n[t] = n_of(t);
-  }
+  core::store_sizes(
+      p, dims(p), [N](int64_t t) { return int64_t{N[t]}; }, n_of);
   p.m = m;
   p.flags = flags;
   p.fftw_flags = fftw_flags;

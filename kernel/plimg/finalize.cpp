@@ -9,8 +9,11 @@ namespace plim::plimg {
 
 void finalize(plimg_plan &p) {
   if (p.inner_plan) {
-    core::finalize(*p.inner_plan);
-    release(p.inner_plan);
+    InnerRecord *inner = &inner_record(p);
+    core::finalize(inner->plan);
+    release(inner->order);
+    release(inner);
+    p.inner_plan = nullptr;
   }
   p.inner_f_hat = nullptr;  // was the inner plan's
 

@@ -9,6 +9,20 @@
 
 namespace plim::plimg {
 
+// The inner plan's record and, behind it, what the fast calls keep about
+// the frequency nodes: their order by the grid index of their box's first
+// point (made by the precomputation of PRE_PSI and PRE_FULL_PSI, whose
+// tables follow the nodes anyway; null until then). inner_plan points at
+// the first member.
+struct InnerRecord {
+  plim_plan plan;
+  node_index_pair *order;
+};
+
+inline InnerRecord &inner_record(const plimg_plan &p) {
+  return *reinterpret_cast<InnerRecord *>(p.inner_plan);
+}
+
 // The one window table the plan holds: the first set of PRE_FULL_PSI,
 // PRE_PSI, PRE_LIN_PSI (0 without a table: the window is evaluated).
 constexpr std::uint32_t table_bit(std::uint32_t flags) {
@@ -38,6 +52,13 @@ void precompute_lin_psi(plimg_plan &p);
 void precompute_psi(plimg_plan &p);
 void precompute_full_psi(plimg_plan &p);
 void precompute_one_psi(plimg_plan &p);
+
+// The frequency grid stage (frequency_grid.cpp): whether the tables the
+// calls read have been filled, the spreading of f_hat onto the grid (added
+// to it) and the gather of the grid into f_hat.
+bool frequency_tables_ready(const plimg_plan &p);
+void spread_coefficients(plimg_plan &p, fftw_complex *grid);
+void gather_coefficients(plimg_plan &p, const fftw_complex *grid);
 
 // Fast calls (trafo.cpp, adjoint.cpp) and exact sums (direct.cpp).
 void trafo(plimg_plan &p);

@@ -4,8 +4,11 @@
 // space nodes. Nothing is validated.
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "plim/core.hpp"
+#include "plim/small_buffer.hpp"
+#include "plim/teams.hpp"
 #include "plimg/frequency_window.hpp"
 #include "plimg/plimg.hpp"
 
@@ -33,6 +36,21 @@ int32_t even(int64_t v) {
   return static_cast<int32_t>(v > INT32_MAX - 1 ? INT32_MAX - 1 : v);
 }
 
+// The inner FFT length: the next even length >= v whose prime factors are
+// at most 7, where the FFT is fast (a length with a large prime factor, as
+// ceil(aN1 sigma) often has, takes several times as long). Where no such
+// length fits in 32 bits, v raised to even.
+int32_t fft_length(int64_t v) {
+  if (v < 2) v = 2;
+  for (int64_t c = v + v % 2; c <= INT32_MAX - 1; c += 2) {
+    int64_t r = c;
+    for (int64_t f : {2, 3, 5, 7})
+      while (r % f == 0) r /= f;
+    if (r == 1) return static_cast<int32_t>(c);
+  }
+  return even(v);
+}
+
 int32_t clamp32(int64_t v) {
   return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : v));
 }
@@ -56,6 +74,7 @@ void store(plimg_plan &p, int d, int coefficient_count, int node_count, int m, u
 void init_help(plimg_plan &p, int inner_m, unsigned inner_word) {
   const int64_t d = dims(p), M = non_negative(p.node_count);
   const int64_t count = non_negative(p.coefficient_count), m = p.m;
+  const int64_t window_m = cut_off(p);
 
   core::SmallBuffer<int, 16> inner_n(d);
   p.aN1 = alloc_array<int32_t>(d);
@@ -69,7 +88,7 @@ void init_help(plimg_plan &p, int inner_m, unsigned inner_word) {
     p.aN1[t] = even(to_int(p.a[t] * N1t));
     total = core::signed_product(total, p.aN1[t]);
     p.sigma[t] = N1t / static_cast<double>(p.N[t]);
-    inner_n[t] = even(to_int(std::ceil(static_cast<double>(p.aN1[t]) * p.sigma[t])));
+    inner_n[t] = fft_length(to_int(std::ceil(static_cast<double>(p.aN1[t]) * p.sigma[t])));
   }
   p.aN1_total = clamp32(total);
 
@@ -87,21 +106,30 @@ void init_help(plimg_plan &p, int inner_m, unsigned inner_word) {
   p.phi_hut_inv = nullptr;  // made by the first precomputation
   const int64_t width = box_width(p);
   switch (table_bit(p.flags)) {
-    case PRE_LIN_PSI:
-      p.K = clamp32((m + 1) * 1024);
-      p.psi = alloc_array<double>(core::count_product(non_negative(int64_t{p.K} + 1), d));
+    case PRE_LIN_PSI: {
+      p.K = clamp32((window_m + 1) * 1024);
+      const int64_t entries = core::count_product(non_negative(int64_t{p.K} + 1), d);
+      p.psi = alloc_array<double>(entries);
+      fill_nan(p.psi, entries);
       break;
-    case PRE_PSI:
-      p.psi = alloc_array<double>(core::count_product(core::count_product(d, count), width));
+    }
+    case PRE_PSI: {
+      const int64_t entries = core::count_product(core::count_product(d, count), width);
+      p.psi = alloc_array<double>(entries);
+      fill_nan(p.psi, entries);
       break;
+    }
     case PRE_FULL_PSI: {
-      const int64_t entries = core::count_product(core::full_length(p.d, m), count);
+      const int64_t entries = core::count_product(core::full_length(p.d, window_m), count);
       p.psi = alloc_array<double>(entries);
       p.psi_count = alloc_array<int32_t>(count);
       p.psi_grid_index = alloc_array<int32_t>(entries);
+      fill_nan(p.psi, entries);
       // A transform run before the precomputation then reads grid point 0.
-      if (entries > 0)
-        std::memset(p.psi_grid_index, 0, sizeof(int32_t) * static_cast<std::size_t>(entries));
+      int32_t *index = p.psi_grid_index;
+#pragma omp parallel for schedule(static) num_threads(team_for(entries, core::kElementsPerThread))
+      for (int64_t e = 0; e < entries; ++e) index[e] = 0;
+      for (int64_t k = 0; k < count; ++k) p.psi_count[k] = 0;
       break;
     }
     default:
@@ -109,9 +137,11 @@ void init_help(plimg_plan &p, int inner_m, unsigned inner_word) {
   }
 
   // The inner plan: its record from plim_malloc, cleared so that no field
-  // its set-up leaves alone holds garbage.
-  p.inner_plan = alloc_array<plim_plan>(1);
-  std::memset(static_cast<void *>(p.inner_plan), 0, sizeof(plim_plan));
+  // its set-up leaves alone holds garbage, with the frequency nodes' order
+  // behind it.
+  InnerRecord *inner = alloc_array<InnerRecord>(1);
+  std::memset(static_cast<void *>(inner), 0, sizeof(InnerRecord));
+  p.inner_plan = &inner->plan;
   core::init_guru(*p.inner_plan, p.d, p.aN1, static_cast<int>(p.node_count), inner_n.data(),
                   inner_m, 0, inner_word, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
   p.inner_plan->x = p.x;
@@ -129,7 +159,7 @@ void init_guru(plimg_plan &p, int d, int coefficient_count, int node_count, cons
   store(p, d, coefficient_count, node_count, m, flags);
   p.N = copy_sizes(N, dims(p));
   p.N1 = copy_sizes(N1, dims(p));
-  init_help(p, p.m, inner_flags(p.flags));
+  init_help(p, static_cast<int>(cut_off(p)), inner_flags(p.flags));
 }
 
 void init(plimg_plan &p, int d, int coefficient_count, int node_count, const int *N) {
@@ -139,7 +169,7 @@ void init(plimg_plan &p, int d, int coefficient_count, int node_count, const int
   p.N1 = alloc_array<int32_t>(dims(p));
   for (int64_t t = 0; t < dims(p); ++t)
     p.N1[t] = even(to_int(std::ceil(1.5 * static_cast<double>(p.N[t]))));
-  init_help(p, p.m, inner_flags(p.flags));
+  init_help(p, static_cast<int>(cut_off(p)), inner_flags(p.flags));
 }
 
 }  // namespace plim::plimg

@@ -12,7 +12,7 @@
 namespace plim::sparse {
 
 void adjoint(plimh_plan &p) {
-  if (!fast_level(p)) return adjoint_direct(p);
+  if (!fast_ready(p)) return adjoint_direct(p);
   const int dim = dims(p.d);
   const int64_t M = p.node_count;
   if (M > 0) std::memcpy(p.centre_plan->f, p.f, sizeof(fftw_complex) * static_cast<std::size_t>(M));

@@ -16,8 +16,28 @@
 
 namespace plim::sparse {
 
-// The fast forms need a level whose block sizes can be formed.
-inline bool fast_level(const plimh_plan &p) { return p.J >= 0 && p.J <= kMaxLevel; }
+// What a direct sum reads and writes is there. plimh_finalize frees f_hat
+// and f and leaves them null, so on a released record every call returns
+// without work.
+inline bool direct_ready(const plimh_plan &p) {
+  return p.f_hat && p.f && p.act_plan && (p.node_count <= 0 || p.act_plan->x) &&
+         (p.coefficient_count <= 0 || p.sparse_to_full);
+}
+
+// The node copies of the plan's dimension are there.
+inline bool copies_present(const plimh_plan &p) {
+  if (dims(p.d) == 2) return p.x_swapped;
+  return p.x_102 && p.x_201 && p.x_120 && p.x_021;
+}
+
+// The fast forms need a level whose block sizes can be formed, and the
+// core plans, FFT plans and node copies that the host fills in.
+inline bool fast_ready(const plimh_plan &p) {
+  if (!(p.J >= 0 && p.J <= kMaxLevel) || !direct_ready(p)) return false;
+  const plim_plan *a = p.act_plan, *c = p.centre_plan;
+  return a->N && a->n && c && c->N && c->n && p.fwd_fft_plans && p.bwd_fft_plans &&
+         copies_present(p);
+}
 
 // Gives act_plan the shape of level L: bandwidths, grid lengths sigma N_t
 // and, for d = 3 where the block sizes vary, the two products (for d = 2
@@ -45,7 +65,12 @@ inline void install_level(const plimh_plan &p, const Level &L, int dim, bool adj
 template <bool Adjoint>
 void run_block_plan(const plimh_plan &p, int dim, int64_t s) {
   plim_plan &act = *p.act_plan;
-  switch (block_path(dim, act.N, act.m)) {
+  BlockPath path = block_path(dim, act.N, act.m);
+  // A host that gave no line or plane plans gets the direct sum there.
+  if ((path == BlockPath::kLines2d || path == BlockPath::kLines3d) && !p.line_plans)
+    path = BlockPath::kDirect;
+  if (path == BlockPath::kPlanes3d && !p.plane_plans) path = BlockPath::kDirect;
+  switch (path) {
     case BlockPath::kFast:
       return Adjoint ? core::adjoint(act) : core::trafo(act);
     case BlockPath::kLines2d:

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "plim/plan_sizes.hpp"
+#include "plimh/blocks.hpp"
 #include "plimh/layout.hpp"
 #include "plimh/sparse.hpp"
 #include "util/util.hpp"
@@ -11,6 +12,8 @@
 namespace plim::sparse {
 
 void copy_to_full(const plimh_plan &p, plim_plan &full) {
+  // A released sparse plan (or a released full plan) has nothing to copy.
+  if (!direct_ready(p) || !full.f_hat || (full.node_count > 0 && !full.x)) return;
   const std::int64_t count = full.coefficient_count;
   if (count > 0) std::memset(full.f_hat, 0, sizeof(fftw_complex) * static_cast<std::size_t>(count));
   for (std::int64_t i = 0; i < p.coefficient_count; ++i) {
@@ -30,6 +33,7 @@ void copy_to_full(const plimh_plan &p, plim_plan &full) {
 // The digits of a copy's name give, position by position, the coordinate
 // of the node stored there.
 void fill_node_copies(plimh_plan &p) {
+  if (!p.act_plan || !p.act_plan->x || !copies_present(p)) return;
   const double *x = p.act_plan->x;
   for (std::int64_t j = 0; j < p.node_count; ++j) {
     if (dims(p.d) == 2) {
@@ -51,6 +55,8 @@ void fill_node_copies(plimh_plan &p) {
 }
 
 void init_random_nodes_coeffs(plimh_plan &p) {
+  // Nothing to fill on a released record.
+  if (!p.f_hat || !p.act_plan || !p.act_plan->x) return;
   vrand_unit_complex(p.f_hat, p.coefficient_count);
   vrand_shifted_unit_double(p.act_plan->x,
                             core::count_product(dims(p.d), core::non_negative(p.node_count)));

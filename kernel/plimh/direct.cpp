@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "plim/window.hpp"
+#include "plimh/blocks.hpp"
 #include "plimh/layout.hpp"
 #include "plimh/phase.hpp"
 #include "plimh/sparse.hpp"
@@ -53,6 +54,7 @@ void clear(fftw_complex *v, std::int64_t count) {
 // f_j exp(+2 pi i k(i).x_j) into f_hat_i. Each clears its output first.
 template <bool Adjoint>
 void direct_sum(plimh_plan &p) {
+  if (!direct_ready(p)) return;
   if constexpr (Adjoint)
     clear(p.f_hat, p.coefficient_count);
   else

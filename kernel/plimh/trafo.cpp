@@ -10,7 +10,7 @@
 namespace plim::sparse {
 
 void trafo(plimh_plan &p) {
-  if (!fast_level(p)) return trafo_direct(p);
+  if (!fast_ready(p)) return trafo_direct(p);
   const int dim = dims(p.d);
   const int64_t M = p.node_count;
   run_centre<false>(p, dim);

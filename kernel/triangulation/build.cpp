@@ -1,6 +1,9 @@
-// Incremental construction: each node is located from the nearest node of
-// the triangulation so far, linked in, and the Delaunay property restored
-// around it by swaps.
+// Incremental construction: each node is located, linked in, and the
+// Delaunay property restored around it by swaps. trmesh inserts the nodes
+// in an order of its own (spread.cpp); when that cannot be made (no memory,
+// or coordinates it cannot place) it inserts them in the caller's order,
+// each located from the nearest node of the triangulation so far
+// (in_order.cpp).
 #include <initializer_list>
 
 #include "plim.h"
@@ -12,45 +15,79 @@ namespace {
 // Swaps out every arc opposite k whose far node lies inside the
 // circumcircle of k's triangle, going once round k; each swap brings two
 // new arcs opposite k, which are tested in turn.
+//
+// Each swap is that of swap(), made with the entries the loop holds:
+// for the arc io1-io2 opposite k, io1 follows io2 in k's list (entries e2,
+// e1), and in io1's list io2 (entry lp) follows k (entry before). After a
+// swap for in1-k, in1's list holds k (the reused entry lp) followed by
+// io2, which are the entries of the next arc, in1-io2: only the arcs the
+// loop reaches by moving on round k are looked up.
 void restore_delaunay(std::int32_t k, Nodes nodes, Lists t) {
   const std::int32_t lpf = first_entry(t, k);
-  std::int32_t io2 = t.nbr[lpf];
-  std::int32_t lpo1 = t.next[lpf];
-  std::int32_t io1 = abs_node(t.nbr[lpo1]);
+  std::int32_t e2 = lpf, e1 = t.next[lpf];
+  std::int32_t io2 = t.nbr[e2], io1 = abs_node(t.nbr[e1]);
+  std::int32_t before = 0, lp = 0;  // 0: to be looked up
   for (;;) {
-    const std::int32_t lp = lstptr(t.last[io1], io2, t);
-    if (t.nbr[lp] >= 0) {  // io1-io2 has a triangle beyond it
-      const std::int32_t in1 = abs_node(t.nbr[t.next[lp]]);
-      if (should_swap(in1, k, io1, io2, nodes)) {
-        // A neutral case of nearly coincident nodes can find in1 and k
-        // joined already: the arc is kept.
-        const std::int32_t lp21 = swap(in1, k, io1, io2, t);
-        if (lp21 != 0) {
-          lpo1 = lp21;
-          io1 = in1;
-          continue;
-        }
+    if (lp == 0) {
+      const std::int32_t lpl = t.last[io1];
+      before = lpl;
+      lp = t.next[lpl];
+      while (lp != lpl && t.nbr[lp] != io2) {
+        before = lp;
+        lp = t.next[lp];
       }
     }
-    if (lpo1 == lpf || t.nbr[lpo1] < 0) return;
+    if (t.nbr[lp] >= 0) {  // io1-io2 has a triangle beyond it
+      const std::int32_t in1 = abs_node(t.nbr[t.next[lp]]);
+      // A neutral case of nearly coincident nodes can find in1 and k
+      // joined already: the arc is kept.
+      if (should_swap(in1, k, io1, io2, nodes) && lstptr(t.last[k], in1, t) == t.last[k] &&
+          abs_node(t.nbr[t.last[k]]) != in1) {
+        if (abs_node(t.nbr[before]) != k) {  // not a valid structure: as swap() finds it
+          e1 = swap(in1, k, io1, io2, t);
+          io1 = in1;
+          lp = 0;
+          continue;
+        }
+        // io1 gives up io2 (entry lp), which in1 takes for k after io1.
+        t.next[before] = t.next[lp];
+        if (t.last[io1] == lp) t.last[io1] = before;
+        const std::int32_t at_io1 = lstptr(t.last[in1], io1, t);
+        t.nbr[lp] = k;
+        t.next[lp] = t.next[at_io1];
+        t.next[at_io1] = lp;
+        // io2 gives up io1, which follows in1 there; k takes it for in1
+        // after io2.
+        const std::int32_t at_in1 = lstptr(t.last[io2], in1, t);
+        const std::int32_t e21 = t.next[at_in1];
+        t.next[at_in1] = t.next[e21];
+        if (t.last[io2] == e21) t.last[io2] = at_in1;
+        t.nbr[e21] = in1;
+        t.next[e21] = e1;
+        t.next[e2] = e21;
+        e1 = e21;
+        io1 = in1;
+        before = lp;
+        lp = t.next[lp];
+        continue;
+      }
+    }
+    if (e1 == lpf || t.nbr[e1] < 0) return;
+    e2 = e1;
     io2 = io1;
-    lpo1 = t.next[lpo1];
-    io1 = abs_node(t.nbr[lpo1]);
+    e1 = t.next[e1];
+    io1 = abs_node(t.nbr[e1]);
+    lp = 0;
   }
 }
 
-// Minus the cosine of the angle between two nodes: smaller is nearer.
-double distance(Nodes nodes, std::int32_t a, std::int32_t b) { return -dot(nodes[a], nodes[b]); }
-
 }  // namespace
 
-std::int32_t addnod(std::int32_t start_node, std::int32_t k, Nodes nodes, Lists t,
-                    std::int32_t &free) {
-  if (k < 4) return -1;
-  const Vec3 p = nodes[k];
-  const Location loc = trfind(start_node >= 1 ? start_node : k - 1, p, k - 1, nodes, t);
+std::int32_t link_located(std::int32_t k, const Location &loc, Nodes nodes, Lists t,
+                          std::int32_t &free) {
   if (loc.i1 == 0) return -2;
   if (loc.i3 != 0) {
+    const Vec3 p = nodes[k];
     for (const std::int32_t vertex : {loc.i1, loc.i2, loc.i3}) {
       if (nodes[vertex] == p) return vertex;
     }
@@ -64,14 +101,18 @@ std::int32_t addnod(std::int32_t start_node, std::int32_t k, Nodes nodes, Lists 
   return 0;
 }
 
-std::int32_t trmesh(std::int32_t n, Nodes nodes, Lists t, std::int32_t &free,
-                    Ones<std::int32_t> near_node, Ones<std::int32_t> near_next,
-                    Ones<double> near_dist) {
-  if (n < 3) return -1;
-  // The first triangle, counterclockwise: (1, 3, 2) or (1, 2, 3). Node 3
-  // must lie strictly on one side (a NaN lies on neither). Two coincident
-  // nodes lie on every great circle through them, but their determinant
-  // need not round to zero: they are caught first.
+std::int32_t addnod(std::int32_t start_node, std::int32_t k, Nodes nodes, Lists t,
+                    std::int32_t &free) {
+  if (k < 4) return -1;
+  const Location loc = trfind(start_node >= 1 ? start_node : k - 1, nodes[k], k - 1, nodes, t);
+  return link_located(k, loc, nodes, t, free);
+}
+
+std::int32_t first_triangle(Nodes nodes, Lists t, std::int32_t &free) {
+  // Counterclockwise: (1, 3, 2) or (1, 2, 3). Node 3 must lie strictly on
+  // one side (a NaN lies on neither). Two coincident nodes lie on every
+  // great circle through them, but their determinant need not round to
+  // zero: they are caught first.
   const Vec3 n1 = nodes[1], n2 = nodes[2], n3 = nodes[3];
   if (n1 == n2 || n1 == n3 || n2 == n3) return -2;
   std::int32_t second, third;
@@ -94,84 +135,19 @@ std::int32_t trmesh(std::int32_t n, Nodes nodes, Lists t, std::int32_t &free,
     t.last[node] = lp + 1;
   }
   free = 7;
-  if (n == 3) return 0;
-
-  // Every node not yet in the triangulation waits on the chain of the
-  // triangulation node nearest to it: near_node[j] heads j's chain (0 when
-  // empty), near_next links it, and a waiting node i keeps its nearest
-  // node in near_node[i] and the distance to it in near_dist[i].
-  near_node[1] = near_node[2] = near_node[3] = 0;
-  for (std::int32_t k = n; k >= 4; --k) {
-    const double d1 = distance(nodes, k, 1), d2 = distance(nodes, k, 2), d3 = distance(nodes, k, 3);
-    std::int32_t j;
-    double dj;
-    if (!(d1 > d2) && !(d1 > d3)) {
-      j = 1;
-      dj = d1;
-    } else if (!(d2 > d1) && !(d2 > d3)) {
-      j = 2;
-      dj = d2;
-    } else {
-      j = 3;
-      dj = d3;
-    }
-    near_node[k] = j;
-    near_dist[k] = dj;
-    near_next[k] = near_node[j];
-    near_node[j] = k;
-  }
-
-  for (std::int32_t k = 4; k <= n; ++k) {
-    const std::int32_t status = addnod(near_node[k], k, nodes, t, free);
-    if (status != 0) return status;
-    // Take k off the chain it waited on.
-    const std::int32_t home = near_node[k];
-    if (near_node[home] == k) {
-      near_node[home] = near_next[k];
-    } else {
-      std::int32_t i = near_node[home];
-      while (near_next[i] != k) i = near_next[i];
-      near_next[i] = near_next[k];
-    }
-    near_node[k] = 0;
-    // Waiting nodes nearer to k than to their node move to k's chain; only
-    // the chains of k's new neighbours can hold such nodes.
-    const std::int32_t lpl = t.last[k];
-    std::int32_t lp = lpl;
-    do {
-      lp = t.next[lp];
-      const std::int32_t j = abs_node(t.nbr[lp]);
-      std::int32_t before = 0, i = near_node[j];
-      while (i != 0) {
-        const std::int32_t after = near_next[i];
-        // The chains visit nodes in no order of memory: fetch the next
-        // node's data while this one is compared.
-        if (after != 0) {
-          __builtin_prefetch(&near_next[after]);
-          __builtin_prefetch(&near_dist[after]);
-          __builtin_prefetch(nodes.x + (after - 1));
-          __builtin_prefetch(nodes.y + (after - 1));
-          __builtin_prefetch(nodes.z + (after - 1));
-        }
-        const double dk = distance(nodes, i, k);
-        if (dk < near_dist[i]) {
-          if (before == 0) {
-            near_node[j] = after;
-          } else {
-            near_next[before] = after;
-          }
-          near_next[i] = near_node[k];
-          near_node[k] = i;
-          near_node[i] = k;
-          near_dist[i] = dk;
-        } else {
-          before = i;
-        }
-        i = after;
-      }
-    } while (lp != lpl);
-  }
   return 0;
+}
+
+std::int32_t trmesh(std::int32_t n, Nodes nodes, Lists t, std::int32_t &free,
+                    Ones<std::int32_t> near_node, Ones<std::int32_t> near_next,
+                    Ones<double> near_dist) {
+  if (n < 3) return -1;
+  const std::int32_t status = first_triangle(nodes, t, free);
+  if (status != 0 || n == 3) return status;
+  const std::int32_t spread = trmesh_spread(n, nodes, t, free);
+  if (spread != kNotBuilt) return spread;
+  first_triangle(nodes, t, free);
+  return trmesh_in_order(n, nodes, t, free, near_node, near_next, near_dist);
 }
 
 }  // namespace plim::tri

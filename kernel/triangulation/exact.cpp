@@ -112,6 +112,16 @@ double orient_relative_exact(const Vec3 &a, const Vec3 &b, const Vec3 &c, const 
   diff(a, o, da);
   diff(b, o, db);
   diff(c, o, dc);
+  // Nearby nodes (those whose circle tests come this far) mostly differ by
+  // exact doubles: then the determinant of three vectors of doubles.
+  bool exact_differences = true;
+  for (int i = 0; i < 3; ++i) {
+    exact_differences &= da[i][0] == 0.0 && db[i][0] == 0.0 && dc[i][0] == 0.0;
+  }
+  if (exact_differences) {
+    return orient_exact({da[0][1], da[1][1], da[2][1]}, {db[0][1], db[1][1], db[2][1]},
+                        {dc[0][1], dc[1][1], dc[2][1]});
+  }
   Expansion<6 * 8 * 4 + 1> sum;
   add_determinant(da, db, dc, sum);
   return sum.value();

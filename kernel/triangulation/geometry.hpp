@@ -88,10 +88,15 @@ class Ones {
   T *first_ = nullptr;
 };
 
-// The node coordinates, three arrays of n doubles.
+// The node coordinates: three arrays of n doubles, or (stride 3) one array
+// of n points, x, y, z after each other.
 struct Nodes {
   const double *x, *y, *z;
-  Vec3 operator[](std::int32_t k) const { return {x[k - 1], y[k - 1], z[k - 1]}; }
+  std::int64_t stride = 1;
+  Vec3 operator[](std::int32_t k) const {
+    const std::int64_t i = (k - 1) * stride;
+    return {x[i], y[i], z[i]};
+  }
 };
 
 // The caller's neighbour lists: nbr (entry -> node, the last neighbour of

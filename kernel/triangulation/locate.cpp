@@ -3,6 +3,7 @@
 // in the triangle that contains it or, outside the convex hull, at the
 // boundary nodes it sees.
 #include <cmath>
+#include <cstdint>
 
 #include "plim.h"
 #include "triangulation/triangulation.hpp"
@@ -23,11 +24,18 @@ enum class Step { wedge, hop, triangle, outside, fail };
 
 class Walk {
  public:
-  Walk(const Vec3 &p, std::int32_t n, Nodes nodes, View t)
-      : p_(p), n_(n), nodes_(nodes), t_(t), budget_(16 * static_cast<std::int64_t>(n) + 1024) {}
+  // The triangulation holds nodes 1..n, or, with a pool, the n nodes
+  // pool[0..n-1]: restarts draw from them.
+  Walk(const Vec3 &p, std::int32_t n, const std::int32_t *pool, Nodes nodes, View t)
+      : p_(p),
+        n_(n),
+        pool_(pool),
+        nodes_(nodes),
+        t_(t),
+        budget_(16 * static_cast<std::int64_t>(n) + 1024) {}
 
   Location run(std::int32_t start_node) {
-    c0_ = (1 <= start_node && start_node <= n_) ? start_node : random_node(n_);
+    c0_ = start_node;
     Step step = Step::wedge;
     for (;;) {
       // A walk on valid nodes ends long before the budget; non-finite
@@ -43,8 +51,7 @@ class Walk {
         case Step::triangle: {
           Location found;
           if (triangle(found)) return found;
-          c0_ = random_node(n_);
-          step = Step::wedge;
+          step = restart();
           break;
         }
         case Step::outside:
@@ -154,7 +161,8 @@ class Walk {
   }
 
   Step restart() {
-    c0_ = random_node(n_);
+    const std::int32_t r = random_node(n_);
+    c0_ = pool_ != nullptr ? pool_[r - 1] : r;
     return Step::wedge;
   }
 
@@ -221,11 +229,52 @@ class Walk {
 
   const Vec3 p_;
   const std::int32_t n_;
+  const std::int32_t *const pool_;
   const Nodes nodes_;
   const View t_;
   std::int64_t budget_;
   std::int32_t c0_ = 0, c1_ = 0, c2_ = 0, c3_ = 0;
 };
+
+// Squared chord between two points: exact enough for nearby ones, where
+// one minus the cosine would cancel.
+inline double chord2(const Vec3 &a, const Vec3 &b) {
+  const Vec3 d = a - b;
+  return dot(d, d);
+}
+
+// A walk crosses about as many triangles as there are nodes along its
+// way: from an unrelated start about sqrt(n). From the nearest of s nodes
+// spread over the triangulation it crosses about sqrt(n/s), for s distance
+// tests, each far cheaper than a step of the walk; s grows like the cube
+// root of n. The sample is a fixed hash of the node numbers, the same for
+// every query on n nodes, so that its coordinates stay in the cache
+// across queries, and it is spread whatever the order of the nodes.
+std::int32_t jump(std::int32_t c0, const Vec3 &p, std::int32_t n, Nodes nodes, View t) {
+  // A start within a few arc lengths of its first neighbour is near p
+  // already (the previous answer of a sequence of nearby queries). The
+  // walk reads that neighbour first.
+  const Vec3 s0 = nodes[c0];
+  const Vec3 f = nodes[abs_node(t.nbr[first_entry(t, c0)])];
+  if (chord2(p, s0) <= 16.0 * chord2(s0, f)) return c0;
+  const auto samples = static_cast<std::uint32_t>(4.0 * std::cbrt(static_cast<double>(n)));
+  std::int32_t best = c0;
+  double best_dot = dot(p, s0);
+  for (std::uint32_t j = 1; j <= samples; ++j) {
+    // A 32-bit mix of j, scaled to 1..n.
+    std::uint32_t h = j * 0x9E3779B9u;
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    const auto k = static_cast<std::int32_t>((static_cast<std::uint64_t>(h) * n) >> 32) + 1;
+    const double d = dot(p, nodes[k]);
+    if (d > best_dot) {
+      best_dot = d;
+      best = k;
+    }
+  }
+  return best;
+}
 
 }  // namespace
 
@@ -233,7 +282,14 @@ Location trfind(std::int32_t start_node, const Vec3 &p, std::int32_t n, Nodes no
   // Fewer than three nodes form no triangulation; a point with a
   // non-finite coordinate cannot be placed.
   if (n < 3 || !is_finite(p)) return Location{};
-  return Walk(p, n, nodes, t).run(start_node);
+  const std::int32_t c0 = (1 <= start_node && start_node <= n) ? start_node : random_node(n);
+  return Walk(p, n, nullptr, nodes, t).run(jump(c0, p, n, nodes, t));
+}
+
+Location walk(std::int32_t start_node, const Vec3 &p, std::int32_t count, const std::int32_t *pool,
+              Nodes nodes, View t) {
+  if (count < 3 || !is_finite(p)) return Location{};
+  return Walk(p, count, pool, nodes, t).run(start_node);
 }
 
 }  // namespace plim::tri

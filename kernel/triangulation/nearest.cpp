@@ -2,11 +2,59 @@
 // become its neighbours if it were inserted, and the l-th nearest to a
 // node, found among the neighbours of the l-1 nearest.
 #include <cmath>
+#include <vector>
 
 #include "plim.h"
 #include "triangulation/triangulation.hpp"
 
 namespace plim::tri {
+
+namespace {
+
+// The candidates of the nearest-node search, a circular list in the order
+// added: node(e) and succ(e) of entry e, node 0 marking the exterior. Few
+// are needed inside the hull; a point outside it starts from every
+// boundary node it sees, which can be any number, so the list grows on the
+// heap past its first entries.
+class Candidates {
+ public:
+  std::int32_t size() const { return count_; }
+  std::int32_t node(std::int32_t e) const {
+    return e < kInline ? node_[e] : more_[e - kInline].node;
+  }
+  std::int32_t succ(std::int32_t e) const {
+    return e < kInline ? succ_[e] : more_[e - kInline].succ;
+  }
+  void set_succ(std::int32_t e, std::int32_t s) {
+    (e < kInline ? succ_[e] : more_[e - kInline].succ) = s;
+  }
+  // Appends node with the given successor; false when memory runs out.
+  bool add(std::int32_t node, std::int32_t succ) {
+    if (count_ < kInline) {
+      node_[count_] = node;
+      succ_[count_] = succ;
+    } else {
+      try {
+        more_.push_back({node, succ});
+      } catch (...) {
+        return false;
+      }
+    }
+    ++count_;
+    return true;
+  }
+
+ private:
+  static constexpr std::int32_t kInline = 32;
+  struct Entry {
+    std::int32_t node, succ;
+  };
+  std::int32_t node_[kInline], succ_[kInline];
+  std::vector<Entry> more_;
+  std::int32_t count_ = 0;
+};
+
+}  // namespace
 
 std::int32_t nearnd(const Vec3 &p, std::int32_t start_node, std::int32_t n, Nodes nodes, View t,
                     double &arc) {
@@ -14,61 +62,57 @@ std::int32_t nearnd(const Vec3 &p, std::int32_t start_node, std::int32_t n, Node
   const Location loc = trfind(1 <= start_node && start_node <= n ? start_node : 1, p, n, nodes, t);
   if (loc.i1 == 0) return 0;
 
-  // Candidates in a circular list: node[e] in the order added, succ[e] the
-  // next one round; node 0 marks the exterior.
-  constexpr int kMax = 25;
-  std::int32_t node[kMax], succ[kMax];
-  int count;
+  // The nearest node is a neighbour of p in the triangulation with p
+  // inserted: a vertex of a triangle whose circumcircle holds p. The first
+  // candidates are those p would be linked to: the vertices of its
+  // triangle, or the boundary nodes it sees, from i1 backwards to i2. A
+  // point that sees part of the boundary closes them with the exterior
+  // marker; one that sees all of it would be linked to every boundary node
+  // round a closed ring, whose last arc, back to i1, is examined too.
+  Candidates list;
+  bool room = true;
   if (loc.i3 != 0) {
-    node[0] = loc.i1;
-    node[1] = loc.i2;
-    node[2] = loc.i3;
-    count = 3;
+    room = list.add(loc.i1, 1) && list.add(loc.i2, 2) && list.add(loc.i3, 0);
   } else {
-    // The visible boundary nodes, from i1 backwards to i2; when all are
-    // visible (i1 = i2), round the whole boundary.
-    node[0] = loc.i1;
-    count = 1;
     std::int32_t c = loc.i1;
     do {
+      room = list.add(c, list.size() + 1);
       c = -t.nbr[t.last[c]];
-      if (c == loc.i1) break;
-      node[count++] = c;
-    } while (c != loc.i2 && count < kMax - 1);
-    node[count++] = 0;
+    } while (room && c != loc.i2 && c != loc.i1);
+    if (room && c != loc.i1) room = list.add(c, list.size() + 1);
+    if (room && loc.i1 != loc.i2) room = list.add(0, 0);
+    list.set_succ(list.size() - 1, 0);
   }
-  for (int e = 0; e < count; ++e) succ[e] = e + 1 < count ? e + 1 : 0;
 
   // Grow the list by every node c3 beyond an arc c2-c1 of it whose
   // triangle (c1, c2, c3) has p strictly inside its circumcircle.
-  int e2 = 0, e1 = succ[0];
-  while (node[e1] != 0) {
-    const std::int32_t c2 = node[e2], c1 = node[e1];
+  std::int32_t e2 = 0, e1 = list.succ(0);
+  while (room && list.node(e1) != 0) {
+    const std::int32_t c2 = list.node(e2), c1 = list.node(e1);
     const std::int32_t lp = lstptr(t.last[c1], c2, t);
     if (t.nbr[lp] >= 0) {
       const std::int32_t c3 = abs_node(t.nbr[t.next[lp]]);
-      if (count == kMax) break;
       if (orient_relative(nodes[c3], nodes[c2], nodes[c1], p) > 0.0) {
-        node[count] = c3;
-        succ[count] = e1;
-        succ[e2] = count;
-        e1 = count++;
+        if (!list.add(c3, e1)) break;
+        list.set_succ(e2, list.size() - 1);
+        e1 = list.size() - 1;
         continue;
       }
     }
-    if (e1 == 0 || node[succ[e1]] == 0) break;
+    if (e1 == 0 || list.node(list.succ(e1)) == 0) break;
     e2 = e1;
-    e1 = succ[e1];
+    e1 = list.succ(e1);
   }
 
   // The nearest candidate, the first added among equals.
   std::int32_t best = 0;
   double best_d = 0.0;
-  for (int e = 0; e < count; ++e) {
-    if (node[e] == 0) continue;
-    const double d = -dot(p, nodes[node[e]]);
+  for (std::int32_t e = 0; e < list.size(); ++e) {
+    const std::int32_t c = list.node(e);
+    if (c == 0) continue;
+    const double d = -dot(p, nodes[c]);
     if (best == 0 || d < best_d) {
-      best = node[e];
+      best = c;
       best_d = d;
     }
   }

@@ -5,7 +5,10 @@
 // never be called in their place.
 #pragma once
 
+#include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "triangulation/geometry.hpp"
 
@@ -51,12 +54,79 @@ struct Location {
   std::int32_t i1 = 0, i2 = 0, i3 = 0;
   bool b_written = false;  // the barycentric coordinates are meaningful
 };
+// The point location of the interface: from start_node, or from a nearer
+// node of a fixed sample when start_node is far from p.
 Location trfind(std::int32_t start_node, const Vec3 &p, std::int32_t n, Nodes nodes, View t);
+// The walk itself, from start_node, in the triangulation of the count
+// nodes pool[0..count-1] (of nodes 1..count without a pool); restarts draw
+// from them.
+Location walk(std::int32_t start_node, const Vec3 &p, std::int32_t count, const std::int32_t *pool,
+              Nodes nodes, View t);
 std::int32_t addnod(std::int32_t start_node, std::int32_t k, Nodes nodes, Lists t,
                     std::int32_t &free);
+// Links node k in where loc places it and restores the Delaunay property
+// around it; the status of addnod.
+std::int32_t link_located(std::int32_t k, const Location &loc, Nodes nodes, Lists t,
+                          std::int32_t &free);
+// The first triangle, of nodes 1, 2, 3, in entries 1..6; 0 or -2.
+std::int32_t first_triangle(Nodes nodes, Lists t, std::int32_t &free);
 std::int32_t trmesh(std::int32_t n, Nodes nodes, Lists t, std::int32_t &free,
                     Ones<std::int32_t> near_node, Ones<std::int32_t> near_next,
                     Ones<double> near_dist);
+// The two constructions behind trmesh, both after the first triangle.
+// Nodes 4..n in the caller's order, nothing allocated:
+std::int32_t trmesh_in_order(std::int32_t n, Nodes nodes, Lists t, std::int32_t &free,
+                             Ones<std::int32_t> near_node, Ones<std::int32_t> near_next,
+                             Ones<double> near_dist);
+// In an order of its own, with scratch; kNotBuilt when it cannot be made.
+constexpr std::int32_t kNotBuilt = INT32_MIN;
+std::int32_t trmesh_spread(std::int32_t n, Nodes nodes, Lists t, std::int32_t &free);
+// Scratch of n values from the heap (new throws std::bad_alloc). The
+// library's own rather than a standard container, whose instances would
+// be exported from the shared library with the visibility of namespace std.
+template <class T>
+class Buffer {
+ public:
+  Buffer() = default;
+  explicit Buffer(std::size_t n) : data_(new T[n]), size_(n) {}
+  Buffer(Buffer &&o) noexcept : data_(o.data_), size_(o.size_) {
+    o.data_ = nullptr;
+    o.size_ = 0;
+  }
+  Buffer &operator=(Buffer &&o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(size_, o.size_);
+    return *this;
+  }
+  Buffer(const Buffer &) = delete;
+  Buffer &operator=(const Buffer &) = delete;
+  ~Buffer() { delete[] data_; }
+  T &operator[](std::size_t i) { return data_[i]; }
+  const T &operator[](std::size_t i) const { return data_[i]; }
+  T *data() { return data_; }
+  const T *data() const { return data_; }
+  std::size_t size() const { return size_; }
+  T *begin() { return data_; }
+  T *end() { return data_ + size_; }
+  const T *begin() const { return data_; }
+  const T *end() const { return data_ + size_; }
+
+ private:
+  T *data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// Which nodes trmesh can triangulate and in which order. Nodes 1..count
+// (status 0), or the nodes before the first that has a non-finite
+// coordinate (status -2) or coincides with an earlier node L (status L).
+// node[i-1] is the caller's number of internal node i: 1, 2, 3, then the
+// others along a space-filling curve; sequence lists internal numbers in
+// the order of insertion, 1, 2, 3 first. Throws std::bad_alloc.
+struct InsertionOrder {
+  std::int32_t count = 0, status = 0;
+  Buffer<std::int32_t> node, sequence;
+};
+InsertionOrder insertion_order(std::int32_t n, Nodes nodes);
 
 // Removal and constraint arcs.
 std::int32_t delnb(std::int32_t c0, std::int32_t nb, std::int32_t n, Lists t, std::int32_t &free);

@@ -8,12 +8,15 @@
 
 namespace plim {
 
-void sort_lsdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1, std::int64_t rhigh) {
+void sort_lsdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1, std::int64_t rhigh,
+               std::int64_t grain) {
   // One record or none is sorted already.
   if (rhigh < 0 || n < 2) return;
   rhigh = std::min<std::int64_t>(rhigh, 62);  // a non-negative key has no higher bit
   const int passes = static_cast<int>(rhigh / radix::kDigitBits) + 1;
-  if (n < radix::kParallelMin) {
+  if (grain < radix::kParallelMin) grain = radix::kParallelMin;
+  const int team = team_for(n, grain);
+  if (team == 1) {
     std::int64_t next[radix::kRadix];
     for (int p = 0; p < passes; ++p) {
       const node_index_pair *src = p % 2 == 0 ? keys0 : keys1;
@@ -22,8 +25,7 @@ void sort_lsdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1, s
     }
   } else {
     radix::Counters counters;
-#pragma omp parallel default(none) shared(n, keys0, keys1, passes, counters) \
-    num_threads(team_for(n, radix::kParallelMin))
+#pragma omp parallel default(none) shared(n, keys0, keys1, passes, counters) num_threads(team)
     {
 #pragma omp single
       {

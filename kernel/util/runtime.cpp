@@ -26,11 +26,14 @@ std::atomic<bool> sized_by_work{true};
 bool teams_by_work() { return sized_by_work.load(std::memory_order_relaxed); }
 void set_teams_by_work(bool on) { sized_by_work = on; }
 
+// One thread or the whole default team, nothing between: the runtime keeps
+// its idle threads for the next region only while no region asks for fewer
+// of them (a team of one does not count), so a region on a part of the
+// team between two whole ones would end threads and start them again.
 int team_for(std::int64_t work, std::int64_t grain) {
   const int most = omp_get_max_threads();
   if (!teams_by_work() || grain <= 0) return most;
-  const std::int64_t want = work / grain;
-  return want < 1 ? 1 : want < most ? static_cast<int>(want) : most;
+  return work / grain < 2 ? 1 : most;
 }
 
 double clock_seconds() {

@@ -49,10 +49,11 @@ void next_power_of_2_exp_int(int N, int *N2, int *t);
 double float_property(int code);
 double prod_real(const double *x, std::int64_t n);
 std::int64_t num_threads();
-// The team for a parallel region of `work` units of which every thread
-// should have at least `grain`: from 1 up to the default team. A small
+// The team for a parallel region of `work` units: one thread when there is
+// less than twice `grain` of it, else the whole default team. A small
 // region runs on one thread instead of waking (and, on a busy machine,
-// waiting for) a large team.
+// waiting for) a large team; no region takes a part of the team, which
+// would make the runtime end threads and start them again.
 int team_for(std::int64_t work, std::int64_t grain);
 // Whether team_for sizes teams by their work; internal tests switch it off
 // to run small plans on whole teams.
@@ -73,7 +74,9 @@ void vrand_unit_complex(fftw_complex *x, std::int64_t n);
 void vrand_shifted_unit_double(double *x, std::int64_t n);
 
 // Parallel stable radix sorts of (key, node) records.
-void sort_lsdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1, std::int64_t rhigh);
+// grain: records a thread sorts at least (0: the sorts' own, 2^14).
+void sort_lsdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1, std::int64_t rhigh,
+               std::int64_t grain = 0);
 void sort_msdf(std::int64_t n, node_index_pair *keys0, node_index_pair *keys1, std::int64_t rhigh);
 
 }  // namespace plim

@@ -129,9 +129,9 @@ TEST_P(WithTheCoresDirectSums, EqualTheSegmentOrPlaneAlgorithm) {
     for (int k = 0; k < K; ++k) want_adjoint[k] /= win.phi_hut(w[k]);
   } else {
     const int N[3] = {4, 4, N3};
-    std::vector<cplx> grid(K * N3);  // plane N3 - 1 of odd N3 stays 0
+    std::vector<cplx> grid(K * N3);  // planes l = -(N3/2) .. N3 - N3/2 - 1
     for (int k = 0; k < K; ++k)
-      for (int l = -half; l < half; ++l)
+      for (int l = -half; l < N3 - half; ++l)
         grid[k * N3 + l + half] = f_hat[k] * win.phi(w[k] - double(l) / N3);
     const auto F = core_sum(3, N, M, x, grid);
     std::vector<cplx> h(M);
@@ -141,7 +141,7 @@ TEST_P(WithTheCoresDirectSums, EqualTheSegmentOrPlaneAlgorithm) {
     }
     const auto G = core_adjoint(3, N, M, x, h);
     for (int k = 0; k < K; ++k)
-      for (int l = -half; l < half; ++l)
+      for (int l = -half; l < N3 - half; ++l)
         want_adjoint[k] += G[k * N3 + l + half] * win.phi(w[k] - double(l) / N3);
     // A grid left from elsewhere must not leak into the transform.
     for (int i = 0; i < K * N3; ++i) plan.core().f_hat[i][0] = plan.core().f_hat[i][1] = 1e3;

@@ -161,6 +161,36 @@ TEST_F(NodeKernels, GeneralPathOnTeamsAgainstTheDirectSums) {
   }
 }
 
+// A grid whose length is not a power of two (sigma = 2): n x is rounded by
+// up to half a unit of some 5e4, which would shift the window off the node
+// by up to 4e-12 grid steps and the phase of the highest frequency by a
+// quarter turn of that. The
+// polynomial takes the exact offset: every sample of the single highest
+// frequency, exp(-2 pi i k x), to the window's accuracy.
+TEST_F(NodeKernels, GridNotAPowerOfTwoKeepsTheWindowOnTheNode) {
+  const int N = 3 << 14, n = 2 * N, M = 4000, m = 8;
+  for (int level = 0; level < plim::fast::node_kernel_levels(); ++level) {
+    plim::fast::select_node_kernels(level);
+    for (unsigned table : {0u, unsigned{PRE_PSI}}) {
+      plim::fast::set_poly_threshold(0);
+      Plan plan({N}, M, {n}, m, plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PHI_HUT | table);
+      plimtest::Random r(9);
+      for (int j = 0; j < M; ++j) plan.p.x[j] = r.uniform(0.3, 0.5);
+      plim_precompute_one_psi(&plan.p);
+      for (int k = 0; k < N; ++k) plan.p.f_hat[k][0] = plan.p.f_hat[k][1] = 0.0;
+      const int kmax = N / 2 - 1;
+      plan.p.f_hat[N - 1][0] = 1.0;
+      const std::vector<cplx> f = plan.trafo();
+      double worst = 0.0;
+      for (int j = 0; j < M; ++j) {
+        const long double a = -2.0L * 3.14159265358979323846264338327950288L * kmax * plan.p.x[j];
+        worst = std::max(worst, std::abs(f[j] - cplx(std::cos(a), std::sin(a))));
+      }
+      EXPECT_LT(worst, 1e-13) << kSetNames[level] << (table ? " PRE_PSI" : " polynomial");
+    }
+  }
+}
+
 bool same_bits(const std::vector<cplx> &a, const std::vector<cplx> &b) {
   return a.size() == b.size() &&
          (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(cplx)) == 0);
@@ -201,7 +231,8 @@ long double phi(long double y, long double m, long double b) {
 }
 
 // Every piece of the polynomial (support point i, quarter q) within a few
-// units of rounding of the largest value of the window on that piece.
+// units of rounding of the window's largest value, PHI(0): the scale of the
+// sums that the transforms form from it.
 TEST(WindowPoly, WithinAFewUnitsOfRoundingOfTheWindow) {
   using plim::fast::kPolyDegree;
   using plim::fast::kPolyLanes;
@@ -211,24 +242,36 @@ TEST(WindowPoly, WithinAFewUnitsOfRoundingOfTheWindow) {
     for (int m = 2; m <= 8; ++m) {
       plim::fast::WindowPoly poly;
       plim::fast::fit_window_poly(poly, m, b);
+      const double largest = static_cast<double>(phi(0, m, b));
       for (int i = 0; i < 2 * m + 2; ++i) {
         for (int q = 0; q < kPolyPieces; ++q) {
-          double worst = 0.0, largest = 0.0;
+          double worst = 0.0;
           for (int k = 0; k <= 64; ++k) {
             const double z = -0.5 + k / 64.0;
             double v = poly.coef[(q * (kPolyDegree + 1) + kPolyDegree) * kPolyLanes + i];
             for (int c = kPolyDegree - 1; c >= 0; --c)
               v = std::fma(v, z, poly.coef[(q * (kPolyDegree + 1) + c) * kPolyLanes + i]);
             const long double y = m - i + (q + 0.5L + z) / kPolyPieces;
-            const long double want = phi(y, m, b);
-            worst = std::max(worst, static_cast<double>(std::fabs(v - want)));
-            largest = std::max(largest, static_cast<double>(std::fabs(want)));
+            worst = std::max(worst, static_cast<double>(std::fabs(v - phi(y, m, b))));
           }
-          EXPECT_LT(worst, 8 * 1.1102230246251565e-16 * largest)
+          EXPECT_LT(worst, 4 * 1.1102230246251565e-16 * largest)
               << "sigma=" << sigma << " m=" << m << " i=" << i << " piece " << q;
         }
       }
       for (int i = 2 * m + 2; i < kPolyLanes; ++i) EXPECT_EQ(poly.coef[i], 0.0);
+    }
+  }
+}
+
+// The kept polynomial of a shape is the one fitted for it.
+TEST(WindowPoly, KeptPolynomialIsTheFittedOne) {
+  for (double b : {3.9269908169872414, 4.71238898038469}) {
+    for (int m = 2; m <= 8; ++m) {
+      plim::fast::WindowPoly fresh;
+      plim::fast::fit_window_poly(fresh, m, b);
+      const plim::fast::WindowPoly &kept = plim::fast::window_poly(m, b);
+      EXPECT_EQ(std::memcmp(fresh.coef, kept.coef, sizeof fresh.coef), 0) << "m=" << m;
+      EXPECT_EQ(&kept, &plim::fast::window_poly(m, b));
     }
   }
 }

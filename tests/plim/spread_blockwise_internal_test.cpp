@@ -189,8 +189,7 @@ struct SmallGrid {
   }
   // The per-node addition of the library, rows of dimension 0 clipped:
   // the rows of the traversal handed to the spreading kernel of the width.
-  template <class Atomic>
-  void spread(double *grid, const Node &nd, int64_t lo, int64_t hi, Atomic) const {
+  void spread(double *grid, const Node &nd, int64_t lo, int64_t hi) const {
     auto nw = window(nd);
     std::vector<double> doubled(2 * width());
     plim::fast::double_last(nw, doubled.data());
@@ -201,7 +200,7 @@ struct SmallGrid {
     const bool one = D == 1;
     const plim::fast::LastDim last{nw.start[D - 1], nw.first[D - 1],         width(),
                                    one ? lo : 0,    one ? hi : n[D - 1] - 1, doubled.data()};
-    const auto kernel = plim::fast::spread_kernel<Atomic::value, (D > 1)>(m);
+    const auto kernel = plim::fast::spread_kernel<(D > 1)>(m);
     kernel(grid, rows.data(), static_cast<int64_t>(rows.size()), last,
            plim::fast::Pair{nd.fr, nd.fi});
   }
@@ -227,27 +226,31 @@ struct SmallGrid {
     }
     return g;
   }
-  std::vector<double> atomic() const {
+  // One thread: every node over every row.
+  std::vector<double> alone() const {
     std::vector<double> g(2 * grid_size(), 0.0);
     double *grid = g.data();
-    for (const Node &nd : nodes) spread(grid, nd, 0, n[0] - 1, std::true_type{});
+    for (const Node &nd : nodes) spread(grid, nd, 0, n[0] - 1);
     return g;
   }
-  // Every thread of a team of T in turn, each over its own block.
-  std::vector<double> blockwise(int64_t T) const {
+  // Every thread of a team of T in turn, each over its own block, the nodes
+  // ordered by their keys shifted right by `shift` (the coarse keys of a
+  // call's own order).
+  std::vector<double> blockwise(int64_t T, int shift = 0) const {
     std::vector<double> g(2 * grid_size(), 0.0);
     double *grid = g.data();
     std::vector<node_index_pair> ni;
-    for (std::size_t j = 0; j < nodes.size(); ++j) ni.push_back({key(nodes[j]), int64_t(j)});
+    for (std::size_t j = 0; j < nodes.size(); ++j)
+      ni.push_back({key(nodes[j]) >> shift, int64_t(j)});
     // Node numbers ascend, so ordering by (key, node) is the stable order.
     std::sort(ni.begin(), ni.end(), [](const node_index_pair &a, const node_index_pair &b) {
       return a.key != b.key ? a.key < b.key : a.node < b.node;
     });
     const int64_t rest = grid_size() / n[0];
     for (int64_t i = 0; i < T; ++i) {
-      const Block bl = block_partition(n[0], rest, m, T, i);
+      const Block bl = plim::fast::coarse_block(block_partition(n[0], rest, m, T, i), shift);
       plim::fast::for_each_node_of_block(bl, ni.data(), int64_t(ni.size()), [&](int64_t j) {
-        spread(grid, nodes[j], bl.first_row, bl.last_row, std::false_type{});
+        spread(grid, nodes[j], bl.first_row, bl.last_row);
       });
     }
     return g;
@@ -278,9 +281,10 @@ SmallGrid<D> random_setup(std::array<int64_t, D> n, int64_t m, int count, std::u
 template <int D>
 void check_additions(const SmallGrid<D> &s) {
   const std::vector<double> want = s.naive();
-  EXPECT_EQ(s.atomic(), want);
+  EXPECT_EQ(s.alone(), want);
   for (int64_t T : {int64_t{1}, int64_t{2}, int64_t{3}, int64_t{8}, s.n[0] + 3})
-    EXPECT_EQ(s.blockwise(T), want) << "T=" << T;
+    for (int shift : {0, 1, 2, 3, 5, 12})
+      EXPECT_EQ(s.blockwise(T, shift), want) << "T=" << T << " shift=" << shift;
 }
 
 TEST(PerNodeAdditions, OneDimension) {

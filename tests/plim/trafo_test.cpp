@@ -3,6 +3,7 @@
 // at every call, and the allocations a call makes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -185,12 +186,19 @@ TEST(FastTransform, AllocatesOnlyTheSortScratch) {
       for (unsigned sort : {0u, unsigned{SORT_NODES | OMP_BLOCKWISE_ADJOINT}}) {
         Plan plan(N, 50, 4, plimtest::kOwned | FFT_OUT_OF_PLACE | sort | s.bit);
         plan.random(3);
+        // The strategies without a node table sort at the first call after
+        // the nodes changed; the adjoint then finds them sorted.
         const bool sorts = sort && (s.bit == FG_PSI || s.bit == PRE_LIN_PSI || s.bit == 0);
+        // An unsorted adjoint on more than one thread (here the four
+        // dimensions' 50 10^4 window points: a thread per 2^15) orders the
+        // nodes for itself.
+        const double points = 50 * std::pow(10.0, static_cast<double>(N.size()));
+        const bool orders = !sort && points >= 2 * 32768 && omp_get_max_threads() > 1;
         plimtest::AllocCounter counter;
         plim_trafo(&plan.p);
         plim_adjoint(&plan.p);
         const std::string what = std::to_string(N.size()) + " " + s.name + (sort ? " sorted" : "");
-        EXPECT_EQ(counter.allocations(), sorts ? 2 : 0) << what;
+        EXPECT_EQ(counter.allocations(), (sorts ? 1 : 0) + (orders ? 1 : 0)) << what;
         EXPECT_EQ(counter.frees(), counter.allocations()) << what;
       }
     }

@@ -20,7 +20,7 @@ using plimtest::Trig;
 template <class P>
 class TrigBadInput : public ::testing::Test {};
 
-TYPED_TEST_SUITE(TrigBadInput, plimtest::TrigKinds, plimtest::TrigKindName);
+TYPED_TEST_SUITE(TrigBadInput, plimtest::TrigKinds);
 
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNan = std::numeric_limits<double>::quiet_NaN();

@@ -20,6 +20,7 @@ const std::string kRange = "ths->x out of range [0.0,0.5)";
 const std::string kSigma = "Oversampling factor too small";
 const std::string kCutOff = "Polynomial degree N is smaller than cut-off m";
 const std::string kEven = "polynomial degree N has to be even";
+const std::string kNoPsi = "Member psi not initialized.";
 
 template <class P>
 class TrigCheck : public ::testing::Test {
@@ -31,12 +32,13 @@ class TrigCheck : public ::testing::Test {
   }
 };
 
-TYPED_TEST_SUITE(TrigCheck, plimtest::TrigKinds, plimtest::TrigKindName);
+TYPED_TEST_SUITE(TrigCheck, plimtest::TrigKinds);
 
 TYPED_TEST(TrigCheck, MissingArraysInOrder) {
   TypeParam p{};
   Trig<TypeParam>::init_1d(&p, 16, 3);
   for (int j = 0; j < 3; ++j) p.x[j] = 0.1;
+  Trig<TypeParam>::precompute_one_psi(&p);
   double *x = p.x, *f = p.f, *f_hat = p.f_hat;
   p.f = nullptr;
   p.x = nullptr;
@@ -64,6 +66,7 @@ TYPED_TEST(TrigCheck, NodeRange) {
     Trig<TypeParam>::init_2d(&p, 16, 12, 2);
     p.x[0] = p.x[1] = p.x[2] = 0.25;
     p.x[3] = c.x;  // the last coordinate in storage order
+    Trig<TypeParam>::precompute_one_psi(&p);
     EXPECT_EQ(this->check(&p), c.valid ? "" : kRange) << c.x;
     Trig<TypeParam>::finalize(&p);
   }
@@ -86,6 +89,7 @@ TYPED_TEST(TrigCheck, SizesPerDimensionInOrder) {
     std::vector<int> N = c.N;
     Api::init(&p, static_cast<int>(N.size()), N.data(), 1);
     for (std::size_t t = 0; t < N.size(); ++t) p.x[t] = 0.25;
+    Api::precompute_one_psi(&p);
     EXPECT_EQ(this->check(&p), Api::odd ? c.sine : c.cosine) << ::testing::PrintToString(c.N);
     Api::finalize(&p);
   }
@@ -111,6 +115,34 @@ TYPED_TEST(TrigCheck, GuruSizesAndNoDimension) {
     for (int i = 0; i < c.d * 2; ++i) p.x[i] = 0.1;
     EXPECT_EQ(this->check(&p), Api::odd ? c.sine : c.cosine)
         << c.d << " " << ::testing::PrintToString(c.n);
+    Api::finalize(&p);
+  }
+}
+
+// A window table that no precomputation has filled is the last problem
+// looked for; each table's own precomputation fills it, and a plan
+// without a table has nothing to fill.
+TYPED_TEST(TrigCheck, UnfilledTableLast) {
+  using Api = Trig<TypeParam>;
+  const struct {
+    unsigned bit;
+    void (*fill)(TypeParam *);
+  } tables[] = {{PRE_PSI, Api::precompute_psi},
+                {PRE_FULL_PSI, Api::precompute_full_psi},
+                {PRE_FG_PSI, Api::precompute_fg_psi},
+                {PRE_LIN_PSI, Api::precompute_lin_psi},
+                {0, nullptr}};
+  for (const auto &t : tables) {
+    std::vector<int> N = {16, 16}, n = {33, 33};
+    TypeParam p{};
+    Api::init_guru(&p, 2, N.data(), 3, n.data(), 4, plimtest::kTrigOwned | t.bit, FFTW_ESTIMATE);
+    for (int i = 0; i < 6; ++i) p.x[i] = 0.07 * (i + 1);
+    EXPECT_EQ(this->check(&p), t.bit ? kNoPsi : "") << t.bit;
+    p.x[2] = 0.5;
+    EXPECT_EQ(this->check(&p), kRange) << t.bit;
+    p.x[2] = 0.3;
+    if (t.fill) t.fill(&p);
+    EXPECT_EQ(this->check(&p), "") << t.bit;
     Api::finalize(&p);
   }
 }

@@ -18,7 +18,7 @@ using plimtest::TrigPlan;
 template <class P>
 class TrigDirect : public ::testing::Test {};
 
-TYPED_TEST_SUITE(TrigDirect, plimtest::TrigKinds, plimtest::TrigKindName);
+TYPED_TEST_SUITE(TrigDirect, plimtest::TrigKinds);
 
 TYPED_TEST(TrigDirect, AgreesWithTheNaiveSums) {
   const bool odd = Trig<TypeParam>::odd;

@@ -24,7 +24,7 @@ using plimtest::TrigPlan;
 template <class P>
 class TrigFast : public ::testing::Test {};
 
-TYPED_TEST_SUITE(TrigFast, plimtest::TrigKinds, plimtest::TrigKindName);
+TYPED_TEST_SUITE(TrigFast, plimtest::TrigKinds);
 
 // Relative l2 error that the Kaiser-Bessel window allows at sigma = 2, per
 // dimension (the errors of the dimensions add up); measured errors are

@@ -17,7 +17,7 @@ using plimtest::Trig;
 template <class P>
 class TrigSetup : public ::testing::Test {};
 
-TYPED_TEST_SUITE(TrigSetup, plimtest::TrigKinds, plimtest::TrigKindName);
+TYPED_TEST_SUITE(TrigSetup, plimtest::TrigKinds);
 
 TEST(TrigSetup, OneDimensionalDefaults) {
   plimc_plan c{};

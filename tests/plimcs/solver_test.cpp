@@ -16,7 +16,7 @@ using plimtest::Trig;
 template <class P>
 class TrigSolver : public ::testing::Test {};
 
-TYPED_TEST_SUITE(TrigSolver, plimtest::TrigKinds, plimtest::TrigKindName);
+TYPED_TEST_SUITE(TrigSolver, plimtest::TrigKinds);
 
 TYPED_TEST(TrigSolver, CgnrRecoversTheCoefficients) {
   for (const std::vector<int> &N : {std::vector<int>{40}, std::vector<int>{12, 14}}) {

@@ -57,14 +57,9 @@ PLIMTEST_TRIG_API(plimc_plan, plimc, "cosine", false)
 PLIMTEST_TRIG_API(plims_plan, plims, "sine", true)
 #undef PLIMTEST_TRIG_API
 
-// The typed tests run each case for both families, named by their kind.
+// The typed tests run each case for both families; test discovery names
+// each case by its plan type (Suite.Test<plimc_plan>).
 using TrigKinds = ::testing::Types<plimc_plan, plims_plan>;
-struct TrigKindName {
-  template <class P>
-  static std::string GetName(int) {
-    return Trig<P>::name;
-  }
-};
 
 struct Strategy {
   unsigned bit;

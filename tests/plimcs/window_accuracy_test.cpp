@@ -18,7 +18,7 @@ using plimtest::TrigPlan;
 
 template <class P>
 class TrigWindowAccuracy : public ::testing::Test {};
-TYPED_TEST_SUITE(TrigWindowAccuracy, plimtest::TrigKinds, plimtest::TrigKindName);
+TYPED_TEST_SUITE(TrigWindowAccuracy, plimtest::TrigKinds);
 
 // Every cut-off from 8 to 500 gives at least the accuracy of m = 8, in the
 // transform and the adjoint, for every strategy and both forms of the

@@ -19,7 +19,7 @@ using plimtest::Trig;
 template <class P>
 class TrigWindow : public ::testing::Test {};
 
-TYPED_TEST_SUITE(TrigWindow, plimtest::TrigKinds, plimtest::TrigKindName);
+TYPED_TEST_SUITE(TrigWindow, plimtest::TrigKinds);
 
 // The Kaiser-Bessel window at y grid steps from its centre.
 double phi(double y, int m, double b) {

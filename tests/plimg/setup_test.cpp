@@ -65,8 +65,10 @@ TEST_P(SimpleSetUp, SizesTheFrequencyGridAndTheInnerPlan) {
 INSTANTIATE_TEST_SUITE_P(
     Bandwidths, SimpleSetUp,
     ::testing::Values(SizeCase{"N16", 16, 24, 40, 60, 1.0 + 16.0 / 24.0, 1.5},
-                      // ceil(15) = 15 raised to 16; a = 2 exactly.
-                      SizeCase{"N10", 10, 16, 32, 52, 2.0, 1.6},
+                      // ceil(15) = 15 raised to 16; a = 2 exactly. The inner
+                      // length ceil(51.2) = 52 = 4 13 is raised to 54 = 2 3^3,
+                      // the next even length without a prime factor above 7.
+                      SizeCase{"N10", 10, 16, 32, 54, 2.0, 1.6},
                       // a N1 falls just below 28: truncated to 27, raised to 28.
                       SizeCase{"N7", 7, 12, 28, 48, 1.0 + 16.0 / 12.0, 12.0 / 7.0}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -1,5 +1,6 @@
 // The window tables of the frequency nodes and the deconvolution factors
-// of the space nodes, value by value against the window written here:
+// of the space nodes, value by value against the window written here at
+// the nodes' exact positions N1 v (not the rounded products):
 // which integers each box holds (a node at an integer position reaches
 // m+1 steps below it when negative, above it otherwise), where they sit on
 // the frequency grid (wrapping round its end for a node at -0.5), and the
@@ -15,26 +16,32 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-// The Kaiser-Bessel window at y grid steps.
-double window(double y, double m, double b) {
-  const double s = m * m - y * y;
-  if (s > 0) return std::sinh(b * std::sqrt(s)) / (kPi * std::sqrt(s));
-  if (s < 0) return std::sin(b * std::sqrt(-s)) / (kPi * std::sqrt(-s));
-  return b / kPi;
+// The Kaiser-Bessel window at y grid steps, in long double.
+double window(long double y, long double m, long double b) {
+  constexpr long double kPiL = 3.14159265358979323846264338327950288L;
+  const long double s = m * m - y * y;
+  if (s > 0) return double(std::sinh(b * std::sqrt(s)) / (kPiL * std::sqrt(s)));
+  if (s < 0) return double(std::sin(b * std::sqrt(-s)) / (kPiL * std::sqrt(-s)));
+  return double(b / kPiL);
 }
 
-// The distance N1 v - l of integer l from a node v in grid steps, exact to
-// one rounding (the product of a double and a small integer is exact in
-// long double).
-double distance(double v, int l, int N1) {
-  return static_cast<double>(static_cast<long double>(N1) * v - l);
-}
+// The grid position c = N1 v of a frequency node, exactly (a 32-bit integer
+// times a double fits the 64 bits of a long double's significand), and the
+// distance of a box point l from it.
+long double position(int N1, double v) { return static_cast<long double>(N1) * v; }
+long double distance(int N1, double v, int l) { return position(N1, v) - l; }
 
 // Relative, or absolute near the zeros of the window's oscillating tail
-// (at m+1 steps, sin(b 3) for m = 4 and b = 4 pi / 3 cancels to 1e-16).
-void expect_close(double got, double want, const char *what, int i) {
-  EXPECT_NEAR(got, want, 1e-14 * std::fabs(want) + 1e-15) << what << " " << i;
+// (at m+1 steps, sin(b 3) for m = 4 and b = 4 pi / 3 cancels to 1e-16):
+// there within a few units of the window's largest value `scale` (the
+// product of the factors' largest values for the full table), as the
+// window's polynomial form gives them.
+void expect_close(double got, double want, const char *what, int i, double scale = 1.0) {
+  EXPECT_NEAR(got, want, 1e-14 * std::fabs(want) + 1e-15 * scale) << what << " " << i;
 }
+
+// The window's largest value, at distance 0.
+double peak(double m, double b) { return window(0, m, b); }
 
 // N = 16: N1 = 24, aN1 = 32 at m = 4, b = 4 pi / 3.
 TEST(Tables, PrePsiHoldsTheWindowOfEachBox) {
@@ -56,7 +63,26 @@ TEST(Tables, PrePsiHoldsTheWindowOfEachBox) {
   for (int k = 0; k < 5; ++k)
     for (int i = 0; i < 10; ++i)
       expect_close(plan.p.psi[k * 10 + i],
-                   window(distance(nodes[k].v, nodes[k].first + i, 24), 4.0, b), "psi", k * 10 + i);
+                   window(distance(24, nodes[k].v, nodes[k].first + i), 4, b), "psi", k * 10 + i);
+}
+
+// A scale N1 = 1.5e6, far from a power of two: the rounded product N1 v
+// lies up to 1e-10 steps from the node, the table holds the window at the
+// node's exact position.
+TEST(Tables, PrePsiSitsAtTheExactPosition) {
+  plimgtest::Plan plan({1000000}, 3, 2, 4, plimgtest::kOwned | PRE_PSI);
+  ASSERT_EQ(plan.p.N1[0], 1500000);
+  const double v[3] = {0.3123456789012345, -0.4111111111111111, 0.0987654321};
+  for (int k = 0; k < 3; ++k) plan.p.v[k] = v[k];
+  plimtest::Random(1).nodes(plan.p.x, 2);
+  plimg_precompute_one_psi(&plan.p);
+  const double b = plan.p.b[0];
+  for (int k = 0; k < 3; ++k) {
+    const int first = static_cast<int>(std::floor(position(1500000, v[k]))) - 4;
+    for (int i = 0; i < 10; ++i)
+      expect_close(plan.p.psi[k * 10 + i], window(distance(1500000, v[k], first + i), 4, b), "psi",
+                   k * 10 + i, 10 * peak(4, b));
+  }
 }
 
 // Two dimensions, N = {16, 8}: N1 = {24, 12}, aN1 = {32, 20} at m = 4.
@@ -64,7 +90,7 @@ TEST(Tables, FullTableHoldsProductsAndGridIndicesInOdometerOrder) {
   plimgtest::Plan plan({16, 8}, 2, 3, 4, plimgtest::kOwned | PRE_FULL_PSI);
   ASSERT_EQ(plan.p.aN1[0], 32);
   ASSERT_EQ(plan.p.aN1[1], 20);
-  const double v[2][2] = {{-0.5, 2.0 / 12}, {0.3, -0.41}};
+  const double v[2][2] = {{-0.5, 3.0 / 12}, {0.3, -0.41}};
   for (int k = 0; k < 2; ++k)
     for (int t = 0; t < 2; ++t) plan.p.v[2 * k + t] = v[k][t];
   plimtest::Random(2).nodes(plan.p.x, 6);
@@ -74,12 +100,12 @@ TEST(Tables, FullTableHoldsProductsAndGridIndicesInOdometerOrder) {
   for (int k = 0; k < 2; ++k) {
     int u[2];
     for (int t = 0; t < 2; ++t) {
-      const double c = N1[t] * v[k][t];
+      const long double c = position(N1[t], v[k][t]);
       u[t] = static_cast<int>(std::floor(c)) - 4 - (c < 0 && c == std::floor(c) ? 1 : 0);
     }
     if (k == 0) {
       EXPECT_EQ(u[0], -17);
-      EXPECT_EQ(u[1], -2);
+      EXPECT_EQ(u[1], -1);
     }
     EXPECT_EQ(plan.p.psi_count[k], 100);
     for (int i0 = 0; i0 < 10; ++i0)
@@ -90,9 +116,9 @@ TEST(Tables, FullTableHoldsProductsAndGridIndicesInOdometerOrder) {
         const int p1 = ((l1 + aN1[1] / 2) % aN1[1] + aN1[1]) % aN1[1];
         EXPECT_EQ(plan.p.psi_grid_index[e], p0 * aN1[1] + p1) << e;
         expect_close(plan.p.psi[e],
-                     window(distance(v[k][0], l0, N1[0]), 4.0, b[0]) *
-                         window(distance(v[k][1], l1, N1[1]), 4.0, b[1]),
-                     "full", e);
+                     window(distance(N1[0], v[k][0], l0), 4, b[0]) *
+                         window(distance(N1[1], v[k][1], l1), 4, b[1]),
+                     "full", e, peak(4, b[0]) * peak(4, b[1]));
       }
   }
   // The box of v = -0.5 starts on the last grid point: aN1 = N1 + 2m.
@@ -110,7 +136,7 @@ TEST(Tables, LinearTableSamplesTheWindowUpToMPlusOneSteps) {
     const double b = plan.p.b[t];
     const double *row = plan.p.psi + t * (K + 1);
     for (int i : {0, 1, 1000, 4096, 4097, K})
-      expect_close(row[i], window(i * (5.0 / K), 4.0, b), "lin", i);
+      expect_close(row[i], window(i * (5.0 / K), 4, b), "lin", i);
     EXPECT_DOUBLE_EQ(row[4096], b / kPi);  // distance exactly m
   }
 }

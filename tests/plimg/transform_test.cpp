@@ -237,13 +237,16 @@ TEST(FastCalls, WithoutSpaceNodes) {
 }
 
 // Sizes that leave the window no room on the frequency grid (a zero scale,
-// a negative cut-off) and a plan without dimensions give the direct sums.
+// a negative cut-off), an inner oversampling N1/N not above 1 (in one
+// dimension of two, or N1 = N) and a plan without dimensions give the
+// direct sums.
 TEST(FastCalls, WithoutRoomForTheWindowGiveTheDirectSums) {
   struct Case {
     std::vector<int> N, N1;
     int m;
   };
-  for (const Case &c : {Case{{8}, {0}, 4}, Case{{8, 8}, {12, 12}, -1}, Case{{}, {}, 4}}) {
+  for (const Case &c : {Case{{8}, {0}, 4}, Case{{8, 8}, {12, 12}, -1}, Case{{}, {}, 4},
+                        Case{{8}, {8}, 4}, Case{{8, 8}, {12, 6}, 4}, Case{{16}, {10}, 2}}) {
     Plan plan(c.N, c.N1, 5, 7, c.m, plimgtest::kOwned | PRE_PHI_HUT | PRE_PSI);
     plimtest::Random r(6);
     r.nodes(plan.p.x, plan.d() * 7);
@@ -257,6 +260,69 @@ TEST(FastCalls, WithoutRoomForTheWindowGiveTheDirectSums) {
     const auto fast_adjoint = plan.adjoint();
     plan.set_f(f);
     EXPECT_EQ(fast_adjoint, plan.adjoint_direct());
+  }
+}
+
+// Every cut-off above the most accurate one gives at least its accuracy
+// (the cut-off in effect stops there), up to cut-offs whose window would
+// overflow a double (sinh(b m) at m = 1000); against the defining sums.
+TEST(CutOff, LargerIsNoLessAccurate) {
+  struct Case {
+    std::vector<int> N;
+    int K, M;
+  };
+  for (const Case &c : {Case{{1024}, 300, 300}, Case{{32, 32}, 300, 300}}) {
+    auto error = [&](int m) {
+      Plan plan(c.N, c.K, c.M, m, PLIMG_DEFAULT_FLAGS);
+      plan.random(31);
+      const auto exact = plimgtest::naive_trafo(plan.p);
+      return rel_l2(plan.trafo(), exact);
+    };
+    const double at8 = error(8);
+    EXPECT_LT(at8, tolerance(8, PRE_PSI, static_cast<int>(c.N.size())));
+    for (int m : {9, 10, 12, 16, 1000})
+      EXPECT_LE(error(m), 1.5 * at8) << c.N.size() << "-d m=" << m;
+  }
+}
+
+// A bandwidth whose scale N1 is far from a power of two: the windows sit at
+// the nodes' exact positions, and the result keeps the accuracy of the
+// cut-off but for the rounding of the products of the nodes with the
+// bandwidths (about 1e-16 N, which the direct sums share).
+TEST(FastCalls, LargeBandwidthKeepsItsAccuracy) {
+  for (unsigned table : {0u, unsigned{PRE_PSI}}) {
+    Plan plan({1 << 16}, 200, 200, 8, plimgtest::kOwned | PRE_PHI_HUT | table);
+    plan.random(41);
+    const double tol = tolerance(8, table) + 2e-16 * (1 << 16);
+    const auto f = plan.f();
+    EXPECT_LT(rel_l2(plan.trafo(), plimgtest::naive_trafo(plan.p)), tol) << table;
+    plan.set_f(f);
+    const auto fast_adjoint = plan.adjoint();
+    plan.set_f(f);
+    EXPECT_LT(rel_l2(fast_adjoint, plimgtest::naive_adjoint(plan.p)), tol) << table;
+  }
+}
+
+// A table of the frequency nodes that no precomputation has filled holds
+// NaN, and the fast calls that would read it give NaN instead of numbers
+// that look like results (the adjoint leaves f alone then).
+TEST(FastCalls, WithoutTheirTableGiveNaN) {
+  for (unsigned table : {unsigned{PRE_PSI}, unsigned{PRE_FULL_PSI}, unsigned{PRE_LIN_PSI}}) {
+    Plan plan({16, 12}, 10, 20, 4, plimgtest::kOwned | PRE_PHI_HUT | table);
+    EXPECT_TRUE(std::isnan(plan.p.psi[0])) << table;
+    plimtest::Random r(5);
+    r.nodes(plan.p.x, 40);
+    r.nodes(plan.p.v, 20);
+    plan.random_data(6);
+    const auto f = plan.f();
+    for (const cplx &z : plan.trafo()) EXPECT_TRUE(std::isnan(z.real())) << table;
+    plan.set_f(f);
+    for (const cplx &z : plan.adjoint()) EXPECT_TRUE(std::isnan(z.real())) << table;
+    EXPECT_EQ(plan.f(), f) << table;
+    // Filled, the same plan gives the sums.
+    plimg_precompute_one_psi(&plan.p);
+    plan.random_data(6);
+    EXPECT_LT(rel_l2(plan.trafo(), plan.trafo_direct()), tolerance(4, table, 2)) << table;
   }
 }
 

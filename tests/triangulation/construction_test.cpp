@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,102 @@ TEST(Build, RegularTetrahedron) {
   EXPECT_TRUE(tritest::hull_faces(p, m));
 }
 
+// The triangles as sets of the points' positions in `order`: triangle
+// (a, b, c) of a mesh built from the permuted points is (order[a-1], ...),
+// turned so that its smallest number comes first.
+std::set<std::array<int, 3>> triangles_of(const Mesh &m, const std::vector<int> &order) {
+  std::set<std::array<int, 3>> out;
+  for (const auto &t : m.triangles()) {
+    std::array<int, 3> u = {order[t[0] - 1], order[t[1] - 1], order[t[2] - 1]};
+    std::rotate(u.begin(), std::min_element(u.begin(), u.end()), u.end());
+    out.insert(u);
+  }
+  return out;
+}
+
+Points permuted(const Points &p, const std::vector<int> &order) {
+  Points q;
+  for (const int k : order) q.add(p[k]);
+  return q;
+}
+
+// Orders of 1..n: the identity, by a key of the points, or shuffled.
+std::vector<int> identity(int n) {
+  std::vector<int> order(n);
+  for (int k = 1; k <= n; ++k) order[k - 1] = k;
+  return order;
+}
+
+template <class Key>
+std::vector<int> sorted_by(const Points &p, Key key) {
+  std::vector<int> order = identity(p.n());
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(p[a]) < key(p[b]); });
+  return order;
+}
+
+std::vector<int> shuffled(int n, std::uint64_t seed) {
+  std::vector<int> order = identity(n);
+  std::shuffle(order.begin(), order.end(), std::mt19937_64(seed));
+  return order;
+}
+
+// Orders a caller meets: sorted along an axis, in rings (latitude bands,
+// by longitude within a band), reversed, shuffled.
+std::vector<std::pair<std::string, std::vector<int>>> orders_of(const Points &p) {
+  std::vector<int> reversed = identity(p.n());
+  std::reverse(reversed.begin(), reversed.end());
+  return {{"sorted by z", sorted_by(p, [](const P3 &v) { return v.z; })},
+          {"sorted by x", sorted_by(p, [](const P3 &v) { return v.x; })},
+          {"rings", sorted_by(p,
+                              [](const P3 &v) {
+                                return std::floor(std::asin(v.z) * 40) * 10 + std::atan2(v.y, v.x);
+                              })},
+          {"reversed", reversed},
+          {"shuffled", shuffled(p.n(), 5)}};
+}
+
+// Points in general position: the Delaunay triangulation is unique, and
+// so must be the triangles, whatever the order the points come in.
+TEST(Build, SameTrianglesInEveryOrderOfTheInput) {
+  const std::pair<std::string, Points> sets[] = {
+      {"uniform", tritest::uniform_points(20000, 31)},
+      {"cap", tritest::cap_points(5000, 0.8, 32)},
+      {"cluster of 1e-3 rad", tritest::cap_points(5000, 1e-3, 33)},
+  };
+  for (const auto &[name, p] : sets) {
+    const Mesh given = build(p);
+    ASSERT_EQ(given.status, 0) << name;
+    ASSERT_TRUE(tritest::valid_structure(p, given)) << name;
+    ASSERT_TRUE(tritest::locally_delaunay(p, given)) << name;
+    const auto expected = triangles_of(given, identity(p.n()));
+    for (const auto &[how, order] : orders_of(p)) {
+      const Points q = permuted(p, order);
+      const Mesh m = build(q);
+      ASSERT_EQ(m.status, 0) << name << ", " << how;
+      EXPECT_TRUE(tritest::valid_structure(q, m)) << name << ", " << how;
+      EXPECT_EQ(m.free, given.free) << name << ", " << how;
+      EXPECT_TRUE(triangles_of(m, order) == expected) << name << ", " << how;
+    }
+  }
+}
+
+// A latitude-longitude grid has four nodes on one circle in every cell, up
+// to the rounding of their coordinates, which decides the circle tests:
+// every arc must pass them, decided without rounding, in every order.
+TEST(Build, GridPassesTheExactCircleTestInEveryOrder) {
+  for (const auto &[nlat, nlon] : {std::pair<int, int>{9, 16}, {30, 61}}) {
+    const Points p = tritest::grid_points(nlat, nlon);
+    for (const auto &[how, order] : orders_of(p)) {
+      const Points q = permuted(p, order);
+      const Mesh m = build(q);
+      ASSERT_EQ(m.status, 0) << how;
+      EXPECT_TRUE(tritest::valid_structure(q, m)) << how;
+      EXPECT_EQ(m.boundary_count(), 0) << how;
+      EXPECT_TRUE(tritest::locally_delaunay(q, m, -1)) << nlat << "x" << nlon << ", " << how;
+    }
+  }
+}
+
 // The statuses of the failure table. Where a later node fails, the arrays
 // hold the triangulation of the nodes before it.
 struct Failure {
@@ -155,6 +253,11 @@ const Failure kFailures[] = {
        return with(tritest::uniform_points(6, 4), 2, {kNaN, 0, 1});
      },
      6, -2, 0},
+    {"infinite_first_three",
+     [] {
+       return with(tritest::uniform_points(6, 4), 3, {0, -kInf, 0});
+     },
+     6, -2, 0},
     {"nan_later",
      [] {
        return with(tritest::uniform_points(12, 5), 7, {0, kNaN, 0});
@@ -199,6 +302,107 @@ TEST_P(Fails, WithTheStatusOfTheTable) {
 INSTANTIATE_TEST_SUITE_P(Statuses, Fails, ::testing::ValuesIn(kFailures),
                          [](const auto &info) { return info.param.name; });
 
+// A node that repeats an earlier one ends the construction: the arrays
+// hold exactly the triangulation of the nodes before it, the one built of
+// those nodes alone, and the status is the earlier node. It is the first
+// such node by position that counts, and a node with a non-finite
+// coordinate before it ends the construction first.
+struct Repeat {
+  std::string name;
+  std::function<Points()> points;
+  std::int32_t status;
+  int prefix;  // the nodes triangulated
+};
+
+std::ostream &operator<<(std::ostream &os, const Repeat &r) { return os << r.name; }
+
+// Nodes within `radius` of the north pole, and three far from it: a cell
+// of the bounding box holds many of them.
+Points dense_cell(int n, double radius, std::uint64_t seed) {
+  Points p;
+  p.add(unit(1, 0, -1));
+  p.add(unit(-1, 1, -1));
+  p.add(unit(-1, -1, -1));
+  const Points c = tritest::cap_points(n - 3, radius, seed);
+  for (int k = 1; k <= c.n(); ++k) p.add(c[k]);
+  return p;
+}
+
+const Repeat kRepeats[] = {
+    {"middle",
+     [] {
+       const Points p = tritest::uniform_points(3000, 41);
+       return with(p, 1500, p[17]);
+     },
+     17, 1499},
+    {"first_by_position",
+     [] {
+       Points p = tritest::uniform_points(3000, 42);
+       p = with(p, 2000, p[3]);
+       return with(p, 1200, p[900]);
+     },
+     900, 1199},
+    {"three_copies",
+     [] {
+       Points p = tritest::uniform_points(2000, 43);
+       p = with(p, 1800, p[600]);
+       return with(p, 1100, p[600]);
+     },
+     600, 1099},
+    {"signed_zeros",
+     [] {
+       Points p = tritest::uniform_points(1000, 44);
+       p = with(p, 300, {0.0, 0.0, 1.0});
+       return with(p, 800, {-0.0, -0.0, 1.0});
+     },
+     300, 799},
+    {"in_a_dense_cell",
+     [] {
+       const Points p = dense_cell(3000, 1e-4, 45);
+       return with(p, 2500, p[700]);
+     },
+     700, 2499},
+    {"nan_before_repeat",
+     [] {
+       Points p = tritest::uniform_points(2000, 46);
+       p = with(p, 1000, p[5]);
+       return with(p, 400, {0, kNaN, 1});
+     },
+     -2, 399},
+    {"repeat_before_nan",
+     [] {
+       Points p = tritest::uniform_points(2000, 47);
+       p = with(p, 1000, {kInf, 0, 0});
+       return with(p, 400, p[5]);
+     },
+     5, 399},
+    {"last",
+     [] {
+       const Points p = tritest::cap_points(500, 0.5, 48);
+       return with(p, 500, p[499]);
+     },
+     499, 499},
+};
+
+class Repeats : public ::testing::TestWithParam<Repeat> {};
+
+TEST_P(Repeats, LeaveTheTriangulationOfTheNodesBefore) {
+  const Repeat &r = GetParam();
+  const Points p = r.points();
+  Mesh m = build(p);
+  EXPECT_EQ(m.status, r.status);
+  const Mesh alone = build(p, r.prefix);
+  ASSERT_EQ(alone.status, 0);
+  m.n = r.prefix;
+  ASSERT_TRUE(tritest::valid_structure(p, m));
+  EXPECT_EQ(m.free, alone.free);
+  EXPECT_TRUE(triangles_of(m, identity(r.prefix)) == triangles_of(alone, identity(r.prefix)));
+  EXPECT_TRUE(tritest::locally_delaunay(p, m));
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, Repeats, ::testing::ValuesIn(kRepeats),
+                         [](const auto &info) { return info.param.name; });
+
 // Adds nodes one at a time to a triangulation of the first ones.
 TEST(Addnod, NodeByNodeAndRejections) {
   const Points p = tritest::uniform_points(200, 11);
@@ -216,6 +420,7 @@ TEST(Addnod, NodeByNodeAndRejections) {
   grown.n = 200;
   EXPECT_TRUE(tritest::valid_structure(p, grown));
   EXPECT_TRUE(tritest::locally_delaunay(p, grown));
+  EXPECT_TRUE(triangles_of(grown, identity(200)) == triangles_of(build(p), identity(200)));
 
   // A node that coincides with node 17 is reported and not added.
   Points q = p;
@@ -248,6 +453,8 @@ Located locate(const Points &p, const Mesh &m, const P3 &q, std::int32_t start) 
           m.last.data(), &out.b[0], &out.b[1], &out.b[2], &out.i[0], &out.i[1], &out.i[2]);
   return out;
 }
+
+double dot3(const P3 &a, const P3 &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // (a, b, c) is a triangle of the mesh, counterclockwise, in any rotation.
 bool is_triangle(const Mesh &m, int a, int b, int c) {
@@ -296,6 +503,41 @@ TEST(Trfind, RandomStartGivesTheSameTriangle) {
     std::rotate(ta.begin(), std::min_element(ta.begin(), ta.end()), ta.end());
     std::rotate(tb.begin(), std::min_element(tb.begin(), tb.end()), tb.end());
     EXPECT_EQ(ta, tb);
+  }
+}
+
+// Far starts are replaced by a nearer node before the walk: the answer
+// stays that of the walk, the one triangle that holds the point (or, out
+// of the hull, the first and last boundary nodes it sees), from a far
+// node, from a near one and without a start.
+TEST(Trfind, SameAnswerFromEveryStart) {
+  const std::pair<Points, Points> sets[] = {
+      {tritest::uniform_points(20000, 61), tritest::uniform_points(300, 62)},
+      {tritest::cap_points(5000, 1e-3, 63), tritest::cap_points(300, 1.2e-3, 64)},
+      {tritest::cap_points(3000, 0.8, 65), tritest::uniform_points(300, 66)},
+  };
+  for (const auto &[p, queries] : sets) {
+    const Mesh m = build(p);
+    ASSERT_EQ(m.status, 0);
+    for (int q = 1; q <= queries.n(); ++q) {
+      const P3 v = queries[q];
+      int nearest = 1;
+      for (int k = 2; k <= p.n(); ++k) {
+        if (dot3(p[k], v) > dot3(p[nearest], v)) nearest = k;
+      }
+      const Located first = locate(p, m, v, nearest);
+      ASSERT_NE(first.i[0], 0);
+      // A point that sees every boundary node gets any one of them.
+      const auto canonical = [&](const Located &r) {
+        std::vector<int> t(r.i, r.i + 3);
+        if (t[2] != 0) std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+        if (t[2] == 0 && t[0] == t[1] && m.boundary(t[0])) t = {-1, -1, 0};
+        return t;
+      };
+      for (const std::int32_t start : {0, 1, m.n, 1 + (q * 7919) % m.n}) {
+        EXPECT_EQ(canonical(locate(p, m, v, start)), canonical(first)) << q << " from " << start;
+      }
+    }
   }
 }
 

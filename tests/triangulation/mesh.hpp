@@ -287,10 +287,141 @@ inline quad beyond_plane(const P3 &a, const P3 &b, const P3 &c, const P3 &q) {
   return bx * (cy * qz - cz * qy) - by * (cx * qz - cz * qx) + bz * (cx * qy - cy * qx);
 }
 
+// Exact integers of any size, sign and magnitude (32-bit limbs, least
+// significant first): enough to decide the circle test of four nodes
+// without rounding, independently of the library's expansions.
+class BigInt {
+ public:
+  BigInt() = default;
+  // x / 2^e exactly, for a double x that is a multiple of 2^e (e at most
+  // the exponent of x's lowest significand bit).
+  static BigInt of(double x, int e) {
+    BigInt r;
+    if (x == 0) return r;
+    int ex;
+    const double f = std::frexp(std::fabs(x), &ex);          // |x| = f 2^ex, f in [0.5, 1)
+    auto m = static_cast<std::uint64_t>(std::ldexp(f, 53));  // |x| = m 2^(ex - 53)
+    r.neg_ = x < 0;
+    r.limbs_ = {static_cast<std::uint32_t>(m), static_cast<std::uint32_t>(m >> 32)};
+    r.shift_left(ex - 53 - e);
+    r.trim();
+    return r;
+  }
+  int sign() const { return limbs_.empty() ? 0 : neg_ ? -1 : 1; }
+  friend BigInt operator*(const BigInt &a, const BigInt &b) {
+    BigInt r;
+    if (a.limbs_.empty() || b.limbs_.empty()) return r;
+    r.limbs_.assign(a.limbs_.size() + b.limbs_.size(), 0);
+    for (std::size_t i = 0; i < a.limbs_.size(); ++i) {
+      std::uint64_t carry = 0;
+      for (std::size_t j = 0; j < b.limbs_.size(); ++j) {
+        const std::uint64_t t = std::uint64_t{a.limbs_[i]} * b.limbs_[j] + r.limbs_[i + j] + carry;
+        r.limbs_[i + j] = static_cast<std::uint32_t>(t);
+        carry = t >> 32;
+      }
+      r.limbs_[i + b.limbs_.size()] = static_cast<std::uint32_t>(carry);
+    }
+    r.neg_ = a.neg_ != b.neg_;
+    r.trim();
+    return r;
+  }
+  friend BigInt operator-(const BigInt &a, BigInt b) {
+    b.neg_ = !b.neg_;
+    return a + b;
+  }
+  friend BigInt operator+(const BigInt &a, const BigInt &b) {
+    if (a.neg_ == b.neg_) {
+      BigInt r = add_magnitudes(a, b);
+      r.neg_ = a.neg_;
+      return r;
+    }
+    // Opposite signs: the larger magnitude less the smaller.
+    const bool a_larger = compare_magnitudes(a, b) >= 0;
+    BigInt r = a_larger ? subtract_magnitudes(a, b) : subtract_magnitudes(b, a);
+    r.neg_ = a_larger ? a.neg_ : b.neg_;
+    r.trim();
+    return r;
+  }
+
+ private:
+  void shift_left(int bits) {  // bits >= 0
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(bits / 32), 0);
+    std::uint32_t carry = 0;
+    const int r = bits % 32;
+    for (const std::uint32_t l : limbs_) {
+      out.push_back(r ? (l << r) | carry : l);
+      carry = r ? l >> (32 - r) : 0;
+    }
+    out.push_back(carry);
+    limbs_ = out;
+  }
+  void trim() {
+    while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
+    if (limbs_.empty()) neg_ = false;
+  }
+  static int compare_magnitudes(const BigInt &a, const BigInt &b) {
+    if (a.limbs_.size() != b.limbs_.size()) return a.limbs_.size() < b.limbs_.size() ? -1 : 1;
+    for (std::size_t i = a.limbs_.size(); i-- > 0;) {
+      if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
+    }
+    return 0;
+  }
+  static BigInt add_magnitudes(const BigInt &a, const BigInt &b) {
+    BigInt r;
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < std::max(a.limbs_.size(), b.limbs_.size()); ++i) {
+      const std::uint64_t t = std::uint64_t{i < a.limbs_.size() ? a.limbs_[i] : 0u} +
+                              (i < b.limbs_.size() ? b.limbs_[i] : 0u) + carry;
+      r.limbs_.push_back(static_cast<std::uint32_t>(t));
+      carry = t >> 32;
+    }
+    r.limbs_.push_back(static_cast<std::uint32_t>(carry));
+    r.trim();
+    return r;
+  }
+  // |a| - |b| for |a| >= |b|.
+  static BigInt subtract_magnitudes(const BigInt &a, const BigInt &b) {
+    BigInt r;
+    std::int64_t borrow = 0;
+    for (std::size_t i = 0; i < a.limbs_.size(); ++i) {
+      std::int64_t t =
+          std::int64_t{a.limbs_[i]} - (i < b.limbs_.size() ? b.limbs_[i] : 0u) - borrow;
+      borrow = t < 0;
+      if (t < 0) t += std::int64_t{1} << 32;
+      r.limbs_.push_back(static_cast<std::uint32_t>(t));
+    }
+    return r;
+  }
+
+  std::vector<std::uint32_t> limbs_;
+  bool neg_ = false;
+};
+
+// The exact sign of beyond_plane: +1 when q lies strictly inside the
+// circumcircle of (a, b, c), 0 on it.
+inline int exact_beyond_plane(const P3 &a, const P3 &b, const P3 &c, const P3 &q) {
+  // Every coordinate an integer multiple of the smallest power of two any
+  // of them is a multiple of.
+  const double all[12] = {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, q.x, q.y, q.z};
+  int e = 1 << 20;
+  for (const double v : all) {
+    if (v == 0) continue;
+    int ex;
+    std::frexp(v, &ex);
+    e = std::min(e, ex - 53);
+  }
+  auto d = [&](double u, double w) { return BigInt::of(u, e) - BigInt::of(w, e); };
+  const BigInt bx = d(b.x, a.x), by = d(b.y, a.y), bz = d(b.z, a.z);
+  const BigInt cx = d(c.x, a.x), cy = d(c.y, a.y), cz = d(c.z, a.z);
+  const BigInt qx = d(q.x, a.x), qy = d(q.y, a.y), qz = d(q.z, a.z);
+  return (bx * (cy * qz - cz * qy) - by * (cx * qz - cz * qx) + bz * (cx * qy - cy * qx)).sign();
+}
+
 // Local Delaunay test of every arc that has triangles on both sides: the
 // far node of one lies not inside the circumcircle of the other. With a
 // valid structure this makes every circumcircle empty.
 // An arc given as `kept` (a forced arc) is exempt.
+// A negative tol decides exactly instead.
 inline ::testing::AssertionResult locally_delaunay(const Points &p, const Mesh &m,
                                                    double tol = 1e-13,
                                                    std::pair<int, int> kept = {0, 0}) {
@@ -305,7 +436,9 @@ inline ::testing::AssertionResult locally_delaunay(const Points &p, const Mesh &
       for (std::size_t i = 0; i < l.size(); ++i) {
         if (l[i] != a) continue;
         const int d = std::abs(l[(i + 1) % l.size()]);
-        if (d != c && beyond_plane(p[a], p[b], p[c], p[d]) > tol) {
+        const bool inside = tol < 0 ? exact_beyond_plane(p[a], p[b], p[c], p[d]) > 0
+                                    : beyond_plane(p[a], p[b], p[c], p[d]) > tol;
+        if (d != c && inside) {
           return ::testing::AssertionFailure()
                  << "node " << d << " inside the circumcircle of " << a << "," << b << "," << c;
         }

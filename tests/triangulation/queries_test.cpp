@@ -65,9 +65,25 @@ TEST(Nearnd, AgainstBruteForce) {
   EXPECT_EQ(nearnd(p, two, p[1], 1).node, 0);
 }
 
+// Many nodes and one start for every query, far from most of them: the
+// search starts nearer, and finds the nearest node all the same.
+TEST(Nearnd, ManyNodesFromOneStart) {
+  const std::pair<Points, Points> sets[] = {
+      {tritest::uniform_points(30000, 23), tritest::uniform_points(2000, 24)},
+      {tritest::cap_points(10000, 1e-3, 25), tritest::cap_points(1000, 2e-3, 26)},
+      {tritest::cap_points(10000, 0.6, 27), tritest::uniform_points(1000, 28)},
+  };
+  for (const auto &[p, queries] : sets) {
+    const Mesh m = build(p);
+    ASSERT_EQ(m.status, 0);
+    for (int q = 1; q <= queries.n(); ++q)
+      expect_nearest(p, nearnd(p, m, queries[q], 1), queries[q]);
+  }
+}
+
 // Outside a regional triangulation, near it and far from it (the antipode
-// of its centre sees every boundary node). The caps have fewer than 24
-// boundary nodes, the size of the search's first list.
+// of its centre sees every boundary node). The caps have few boundary
+// nodes, which the search's list holds without growing.
 TEST(Nearnd, FarOutsideARegion) {
   for (const auto &[n, radius] : {std::pair<int, double>{60, 0.3}, {120, 0.9}, {12, 1.4}}) {
     const Points p = tritest::cap_points(n, radius, 3 + n);
@@ -79,6 +95,48 @@ TEST(Nearnd, FarOutsideARegion) {
       const P3 q = trial == 0 ? P3{0, 0, -1} : tritest::random_unit(g);
       expect_nearest(p, nearnd(p, m, q, 1 + trial % n), q);
     }
+  }
+}
+
+// A cap reaching nearly to the equator: many query points below it see
+// every boundary node, and the nearest node can lie behind any boundary
+// arc, the one from the last visible node back to the first included.
+TEST(Nearnd, OutsideAWideCapSeeingTheWholeBoundary) {
+  const Points p = tritest::cap_points(100, std::acos(0.05), 19);
+  const Mesh m = build(p);
+  ASSERT_EQ(m.status, 0);
+  std::mt19937_64 g(20);
+  for (int trial = 0; trial < 2000; ++trial) {
+    const P3 q = tritest::random_unit(g);
+    expect_nearest(p, nearnd(p, m, q, 1 + trial % m.n), q);
+  }
+}
+
+// Far more visible boundary nodes than a fixed list of candidates holds:
+// 300 nodes round a small circle near the equator (off it by far less than
+// the circle departs from the great circle through two neighbours, so that
+// every one is a boundary node, and yet no four are cocircular) and
+// interior nodes above them. The nearest node to a point below is any of
+// the ring.
+TEST(Nearnd, HundredsOfVisibleBoundaryNodes) {
+  std::mt19937_64 g(21);
+  std::uniform_real_distribution<double> u(-1, 1);
+  Points p;
+  for (int j = 0; j < 300; ++j) {
+    const double lon = 2 * M_PI * (j + 0.3 * u(g)) / 300;
+    p.add(tritest::from_angles(0.1 + 1e-8 * u(g), lon));
+  }
+  const Points inner = tritest::cap_points(200, 1.2, 22);
+  for (int k = 1; k <= inner.n(); ++k) p.add(inner[k]);
+  const Mesh m = build(p);
+  ASSERT_EQ(m.status, 0);
+  ASSERT_EQ(m.boundary_count(), 300);
+  for (int trial = 0; trial < 600; ++trial) {
+    // Below the ring, at every longitude; from the south pole all 300 are
+    // nearly equally near.
+    const P3 q =
+        trial == 0 ? P3{0, 0, -1} : tritest::from_angles(-0.3 - 1.2 * (u(g) + 1) / 2, M_PI * u(g));
+    expect_nearest(p, nearnd(p, m, q, 1 + trial % m.n), q);
   }
 }
 
