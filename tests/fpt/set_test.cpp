@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "fpt/recurrences.hpp"
-#include "support/failing_allocator.hpp"
 
 namespace {
 
@@ -453,7 +452,7 @@ TEST(Allocation, EveryFailureLeavesASetThatCanBeReleased) {
       SCOPED_TRACE("flags " + std::to_string(flags) + ", failing from block " + std::to_string(k));
       Values a(N + 1), y(N + 1);  // before the hook, which would refuse them
       a.fill(1.0);
-      plimtest::FailFrom hook(k);
+      plimtest::FailingAllocator hook(k);
       fpt_plan_set *set = fpt_init(2, t, flags);
       if (set) {
         precompute(set, 0, r, 3, 1000.0);

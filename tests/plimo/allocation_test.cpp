@@ -10,7 +10,6 @@
 #include <string>
 
 #include "sphere_plan.hpp"
-#include "support/failing_allocator.hpp"
 
 namespace {
 
@@ -49,7 +48,7 @@ TEST(SphereAllocation, FailuresOfThePrecomputation) {
     for (long k = 0; k < blocks; ++k) {
       SCOPED_TRACE("N " + std::to_string(N) + ", failing from block " + std::to_string(k));
       {
-        plimtest::FailFrom hook(k, blocks);
+        plimtest::FailingAllocator hook(k, blocks);
         plimo_precompute(N, 1000.0, 0, 0);
         EXPECT_GT(hook.refused(), 0);
       }
@@ -62,7 +61,7 @@ TEST(SphereAllocation, FailuresOfThePrecomputation) {
       plimo_adjoint(&plan.p);
       plimo_adjoint_direct(&plan.p);
       {
-        plimtest::FailFrom served(blocks);  // counts the releases
+        plimtest::FailingAllocator served(blocks);  // counts the releases
         plimo_forget();
       }
     }
@@ -83,7 +82,7 @@ TEST(SphereAllocation, FailuresOfThePlansSetUp) {
     }
     for (long k = 0; k < blocks; ++k) {
       SCOPED_TRACE("failing from block " + std::to_string(k));
-      plimtest::FailFrom hook(k, blocks);
+      plimtest::FailingAllocator hook(k, blocks);
       plimo_plan p{};
       plimo_init_advanced(&p, 9, kM, PLIMO_DEFAULT_FLAGS | extra);
       hook.serve_all();

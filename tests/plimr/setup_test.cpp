@@ -11,7 +11,6 @@
 #include <string>
 
 #include "plimr/so3_plan.hpp"
-#include "support/failing_allocator.hpp"
 
 namespace {
 
@@ -282,7 +281,7 @@ TEST(Setup, EveryFailedAllocation) {
   ASSERT_GT(total, core_blocks);
   for (long k = 0; k < total; ++k) {
     SCOPED_TRACE("failing from block " + std::to_string(k));
-    plimtest::FailFrom hook(k, total);
+    plimtest::FailingAllocator hook(k, total);
     plimr_plan p{};
     ::testing::internal::CaptureStdout();
     plimr_init(&p, N, M);
