@@ -2,6 +2,7 @@
 // point of its window, and a stable radix sort puts the nodes in key order,
 // so that consecutive nodes touch neighbouring grid regions.
 #include <algorithm>
+#include <atomic>
 
 #include "plim/core.hpp"
 #include "plim/plan_sizes.hpp"
@@ -83,11 +84,15 @@ bool already_sorted(const plim_plan &p) {
   constexpr std::int64_t kProbes = 64;
   for (std::int64_t k = 0; k < kProbes; ++k)
     if (!in_place(p, k * (M - 1) / (kProbes - 1))) return false;
-  bool sorted = true;
-#pragma omp parallel for schedule(static) reduction(&& : sorted) \
-    num_threads(team_for(M, kKeysPerThread))
-  for (std::int64_t i = 0; i < M; ++i) sorted = sorted && in_place(p, i);
-  return sorted;
+  // A shared flag rather than a reduction clause: a logical reduction makes
+  // some compilers emit a process-wide lock variable of their own, which a
+  // shared library would export.
+  std::atomic<bool> sorted{true};
+#pragma omp parallel for schedule(static) num_threads(team_for(M, kKeysPerThread))
+  for (std::int64_t i = 0; i < M; ++i)
+    if (sorted.load(std::memory_order_relaxed) && !in_place(p, i))
+      sorted.store(false, std::memory_order_relaxed);
+  return sorted.load();
 }
 
 }  // namespace
