@@ -9,6 +9,10 @@
 //                  (adjoint: over the coefficients |n| <= k <= N)
 //   megabytes      memory of the precomputation (through the allocation
 //                  hooks; the FFT library's own plans not counted)
+//   peak_megabytes the most it held at once while it ran
+// The rows core_trafo and core_adjoint time the plan's embedded 2-d core
+// plan alone (plim_trafo_2d / plim_adjoint_2d on the bound plan), so that
+// the polynomial stage with the conversions is the rest of a fast call.
 // The direct forms cost O(N^2 M); where that exceeds a few seconds per call
 // (N = 256) they run on the first M/16 nodes of the same node set and their
 // time is scaled by 16 (it is linear in M); the errors are then measured on
@@ -41,15 +45,19 @@ double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Allocation hooks that keep the number of bytes outstanding.
-std::atomic<std::int64_t> g_bytes{0};
+// Allocation hooks that keep the number of bytes outstanding and the most
+// outstanding at once.
+std::atomic<std::int64_t> g_bytes{0}, g_peak{0};
 constexpr std::size_t kHeader = 64;  // keeps the blocks 64-byte aligned
 
 void *counting_alloc(std::size_t n) {
   void *p = std::aligned_alloc(kHeader, (n + kHeader + kHeader - 1) / kHeader * kHeader);
   if (!p) return nullptr;
   std::memcpy(p, &n, sizeof n);
-  g_bytes += static_cast<std::int64_t>(n);
+  const std::int64_t now_held = g_bytes += static_cast<std::int64_t>(n);
+  std::int64_t peak = g_peak.load();
+  while (now_held > peak && !g_peak.compare_exchange_weak(peak, now_held)) {
+  }
   return static_cast<char *>(p) + kHeader;
 }
 void counting_free(void *p) {
@@ -133,13 +141,17 @@ class Sphere {
   std::vector<cplx> f_;
 };
 
-enum class Op { trafo, adjoint };
+enum class Op { trafo, adjoint, core_trafo, core_adjoint };
 
 void call(Op op, bool direct, plimo_plan &p) {
   if (op == Op::trafo)
     (direct ? plimo_trafo_direct : plimo_trafo)(&p);
-  else
+  else if (op == Op::adjoint)
     (direct ? plimo_adjoint_direct : plimo_adjoint)(&p);
+  else if (op == Op::core_trafo)
+    plim_trafo_2d(&p.core_plan);
+  else
+    plim_adjoint_2d(&p.core_plan);
 }
 
 // The plan of the fast runs: all M nodes.
@@ -206,6 +218,9 @@ void run_direct(benchmark::State &state, Config c, Op op) {
 
 void run_fast(benchmark::State &state, Config c, Op op) {
   plimo_plan &p = full_plan(c).plan();
+  // The core stage alone runs on the core plan as the fast call leaves it.
+  if (op == Op::core_trafo) plimo_trafo(&p);
+  if (op == Op::core_adjoint) plimo_adjoint(&p);
   double elapsed = 0;
   for (auto _ : state) {
     const double t0 = now();
@@ -223,23 +238,27 @@ void run_precompute(benchmark::State &state, Config c) {
   g_plan.reset();
   plimo_forget();
   g_precomputed = -1;
-  double elapsed = 0, bytes = 0;
+  double elapsed = 0, bytes = 0, peak = 0;
   for (auto _ : state) {
     plimo_forget();
     const std::int64_t before = g_bytes.load();
+    g_peak = before;
     const double t0 = now();
     plimo_precompute(c.N, kThreshold, 0, 0);
     elapsed += now() - t0;
     bytes = static_cast<double>(g_bytes.load() - before);
+    peak = static_cast<double>(g_peak.load() - before);
   }
   g_precomputed = c.N;
   state.counters["threads"] = omp_get_max_threads();
   state.counters["ms_per_call"] = elapsed / static_cast<double>(state.iterations()) * 1e3;
   state.counters["megabytes"] = bytes / (1 << 20);
+  state.counters["peak_megabytes"] = peak / (1 << 20);
 }
 
 void register_all() {
-  const Config configs[] = {{64, 1}, {128, 1}, {256, 16}};
+  // At N = 512 the direct forms would take minutes per call: not run.
+  const Config configs[] = {{64, 1}, {128, 1}, {256, 16}, {512, 0}};
   for (const Config &c : configs) {
     const std::string n = "N" + std::to_string(c.N) + "/";
     auto set = [](benchmark::internal::Benchmark *b) {
@@ -250,10 +269,17 @@ void register_all() {
         })->Iterations(2));
     for (Op op : {Op::trafo, Op::adjoint}) {
       const char *name = op == Op::trafo ? "trafo" : "adjoint";
-      set(benchmark::RegisterBenchmark((n + name + "_direct").c_str(), [c,
-                                                                        op](benchmark::State &s) {
-            run_direct(s, c, op);
-          })->Iterations(1));
+      if (c.direct_subset > 0)
+        set(benchmark::RegisterBenchmark((n + name + "_direct").c_str(), [c,
+                                                                          op](benchmark::State &s) {
+              run_direct(s, c, op);
+            })->Iterations(1));
+      set(benchmark::RegisterBenchmark((n + name).c_str(), [c, op](benchmark::State &s) {
+            run_fast(s, c, op);
+          })->MinTime(1.0));
+    }
+    for (Op op : {Op::core_trafo, Op::core_adjoint}) {
+      const char *name = op == Op::core_trafo ? "core_trafo" : "core_adjoint";
       set(benchmark::RegisterBenchmark((n + name).c_str(), [c, op](benchmark::State &s) {
             run_fast(s, c, op);
           })->MinTime(1.0));

@@ -886,7 +886,12 @@ PLIM_API void plims_adjoint_direct(plims_plan *plan);
 /*     inner plan's table and node order at the scaled nodes, and           */
 /*     phi_hut_inv (PRE_PHI_HUT; null until the first precomputation, which */
 /*     allocates it, later ones refill it; a fast call before it computes   */
-/*     the factors itself). A fast call whose table of the frequency nodes  */
+/*     the factors itself, the same values). From 4096 node-dimensions on   */
+/*     the factors of the valid nodes come from a piecewise polynomial in   */
+/*     x^2 fitted per dimension (within 1e-15 to 5e-15 of I0 in long        */
+/*     double, the formula's 3e-15 to 1.3e-14; some 4 ns per node and       */
+/*     dimension instead of 15), where the fit meets its test points; the   */
+/*     formula otherwise. A fast call whose table of the frequency nodes    */
 /*     was never filled writes NaN to its whole output (the adjoint then    */
 /*     leaves f as it was) instead of numbers that look like results.       */
 /*  4. plimg_trafo / plimg_adjoint (also through trafo_fn / adjoint_fn) any */
@@ -894,9 +899,13 @@ PLIM_API void plims_adjoint_direct(plims_plan *plan);
 /*     nodes go through the core's node kernels in parallel (d = 1 .. 3,    */
 /*     m' = 2 .. 8; other sizes through its general window traversal), and  */
 /*     one plan gives the same bits for any thread count (but for the inner */
-/*     plan's adjoint in four or more dimensions). With PRE_PSI or          */
-/*     PRE_FULL_PSI a call allocates nothing on the heap beyond scratch for */
-/*     d > 16 or a box of more than 512 words; with PRE_LIN_PSI or no table */
+/*     plan's adjoint in four or more dimensions). The inner plan reads the */
+/*     window rows of its PRE_PSI table (where the core's own plans would   */
+/*     evaluate the window's polynomial instead: for these plans the reads  */
+/*     are 1.7 to 2.4 times faster). With PRE_PSI or PRE_FULL_PSI a call    */
+/*     allocates nothing on the heap beyond scratch for d > 16 or a box of  */
+/*     more than 512 words (and, without the table of PRE_PHI_HUT, the fits */
+/*     of the factors for d > 3); with PRE_LIN_PSI or no table              */
 /*     it sorts the frequency nodes (32 bytes per node while it runs) and   */
 /*     makes their window values in batches of 256 nodes per thread, and    */
 /*     the inner plan sorts its nodes at every call.                        */
@@ -918,8 +927,13 @@ PLIM_API void plims_adjoint_direct(plims_plan *plan);
 /*                 (1.34, 2.7, 4.0 GB for d = 1, 2, 3), 25 MB at m' = 6,    */
 /*                 0.8 MB at m' = 4                                         */
 /*   no table      nothing.                                                 */
+/* The precomputation's sorts take 16 K or 16 M bytes more while they run.  */
 /* In two dimensions with bandwidths 256 x 256, K = M = 2^18 and m = 8 the  */
-/* default plan holds about 190 MB, 155 MB of it for PRE_PSI.               */
+/* default plan holds 192 MB after its precomputation (194 MB at the peak   */
+/* of it), 155 MB of it for PRE_PSI: both tables are read by every call.    */
+/* With no table it holds 37 MB (45 MB while a call sorts its nodes) and    */
+/* its calls take 2.3 times as long (both sorts and every window in each    */
+/* call).                                                                   */
 /*                                                                          */
 /* Arrays the calls change:                                                 */
 /*  - plimg_adjoint leaves every f_j multiplied by the deconvolution factor */
@@ -1305,49 +1319,60 @@ PLIM_API void mri_inh_3d_finalize(mri_inh_3d_plan *plan);
 /* and imaginary parts are transformed alike.                               */
 /*                                                                          */
 /* Life of a set:                                                           */
-/*  1. fpt_init(M, t, flags) allocates the set for M transforms of degree  */
-/*     bound N = 2^t: Chebyshev node tables, working arrays and the DCT-II */
-/*     and DCT-III plans of lengths 4 ... 2N, planned with FFTW_MEASURE     */
-/*     inside plim_omp_critical_fftw_plan, each at the planner thread count */
-/*     the core gives an FFT of its size (one thread per 2^15 points, at    */
-/*     most plim_get_num_threads(); 1 inside a parallel region). No         */
-/*     transform is precomputed yet. t outside 1..30 or M < 0: null.       */
-/*  2. fpt_precompute(set, m, alpha, beta, gamma, k_start, threshold) once */
-/*     per transform used, 0 <= m < M, 0 <= k_start <= N: alpha, beta,     */
-/*     gamma hold N + 1 values each. It tabulates the node values of every  */
-/*     cascade step; where they exceed |threshold| in magnitude (unless     */
-/*     FPT_UNSTABILIZED) the step is stabilised, folded straight onto P_0   */
-/*     and P_1: a lower threshold costs precomputation time and memory and */
-/*     buys accuracy. The direct forms keep copies of the three arrays, or  */
-/*     under FPT_BORROW_COEFFS the caller's arrays themselves, which the    */
-/*     caller then keeps valid and unchanged until fpt_finalize. A second   */
-/*     call for the same transform changes nothing; a call with m, k_start */
-/*     outside their ranges or a null array does nothing.                  */
-/*  3. fpt_trafo / fpt_transposed (fast cascade) and fpt_trafo_direct /    */
-/*     fpt_transposed_direct (Clenshaw sums) any number of times on        */
-/*     precomputed transforms, with k_start <= k_end <= N; x holds          */
-/*     k_end - k_start + 1 values, y k_end + 1. x and y may overlap within  */
-/*     one array (y = x - k_start): each call reads all its input before   */
-/*     it writes. The fast forms hand k_end <= 3 to the direct forms. With */
-/*     FPT_VALUES the fast forms plan a DCT of length k_end + 1 on every    */
-/*     call, and y must be aligned as plim_malloc's blocks are. A call     */
-/*     allocates nothing through plim_malloc (a DCT plan that the FFT      */
-/*     library could not make is replaced by its defining sums, which take */
-/*     one scratch block).                                                 */
-/*  4. fpt_finalize(set) releases the set and everything it owns; the      */
-/*     pointer is invalid afterwards.                                       */
+/*  1. fpt_init(M, t, flags) allocates the set for M transforms of degree */
+/*     bound N = 2^t: Chebyshev node tables, working arrays and the       */
+/*     DCT-II and DCT-III plans of lengths 4 ... 2N, planned with         */
+/*     FFTW_MEASURE inside plim_omp_critical_fftw_plan, each at the       */
+/*     planner thread count the core gives an FFT of its size (one thread */
+/*     per 2^15 points, at most plim_get_num_threads(); 1 inside a        */
+/*     parallel region). No transform is precomputed yet. t outside 1..30 */
+/*     or M < 0: null. With an allocation hook that returns null the      */
+/*     set-up releases what it got and returns null.                      */
+/*  2. fpt_precompute(set, m, alpha, beta, gamma, k_start, threshold)     */
+/*     once per transform used, 0 <= m < M, 0 <= k_start <= N: alpha,     */
+/*     beta, gamma hold N + 1 values each. It tabulates the node values   */
+/*     of every cascade step; where they exceed |threshold| in magnitude  */
+/*     (unless FPT_UNSTABILIZED) the step is stabilised, folded straight  */
+/*     onto P_0 and P_1: a lower threshold costs precomputation time and  */
+/*     memory and buys accuracy. The direct forms keep copies of the      */
+/*     three arrays, or under FPT_BORROW_COEFFS the caller's arrays       */
+/*     themselves, which the caller then keeps valid and unchanged until  */
+/*     fpt_finalize. A second call for the same transform changes         */
+/*     nothing; a call with m, k_start outside their ranges or a null     */
+/*     array does nothing; a call whose allocation fails leaves the       */
+/*     transform not precomputed. Distinct transforms of one set may be   */
+/*     precomputed on distinct threads at once (each writes only its own  */
+/*     record).                                                           */
+/*  3. fpt_trafo / fpt_transposed (fast cascade) and fpt_trafo_direct /   */
+/*     fpt_transposed_direct (Clenshaw sums) any number of times on       */
+/*     precomputed transforms, with k_start <= k_end <= N; x holds k_end  */
+/*     - k_start + 1 values, y k_end + 1. x and y may overlap within one  */
+/*     array (y = x - k_start): each call reads all its input before it   */
+/*     writes. The fast forms hand k_end <= 3 to the direct forms. With   */
+/*     FPT_VALUES the fast forms plan a DCT of length k_end + 1 on every  */
+/*     call, and y must be aligned as plim_malloc's blocks are. A call    */
+/*     allocates nothing through plim_malloc (a DCT plan that the FFT     */
+/*     library could not make is replaced by its defining sums, which     */
+/*     take one scratch block).                                           */
+/*  4. fpt_finalize(set) releases the set and everything it owns; the     */
+/*     pointer is invalid afterwards.                                     */
 /* Everything comes from plim_malloc and goes back through plim_free. A   */
-/* set serves one thread at a time (its transforms share the working       */
-/* arrays); distinct sets may be used on distinct threads. Nothing is      */
-/* reported: a call that the set cannot serve returns without touching its */
-/* output: the fast forms with k_end >= 4 under FPT_DIRECT_ONLY, the direct */
-/* forms (and the fast ones for k_end <= 3) under FPT_FAST_ONLY, a null    */
-/* set, m outside 0..M-1, k_end outside k_start..N, a transform not        */
-/* precomputed. FPT_SYMMETRIC presumes the form of the associated Legendre */
-/* recurrence of order m in transform m: beta_k = 0 from index m + 1 on,   */
-/* and for m >= 2 alpha_2 = beta_2 = 1, gamma_3 = 0; for other recurrences */
-/* it changes the result. Callers hold a set only through the              */
-/* pointer fpt_init returns; the records are laid out here for inspection. */
+/* set serves one thread at a time (its transforms share the working      */
+/* arrays); distinct sets may be used on distinct threads. Nothing is     */
+/* reported. A call with arguments no set has (a null set, m outside      */
+/* 0..M-1, k_end outside k_start..N) returns without touching its output. */
+/* A call that the set cannot serve although its arguments are valid has  */
+/* no result and writes NaN to its output, so that nothing stale passes   */
+/* for one: a transform not precomputed (the transposed forms, whose      */
+/* first degree is then unknown, write only the first output value), the  */
+/* fast forms with k_end >= 4 under FPT_DIRECT_ONLY, the direct forms     */
+/* (and the fast ones for k_end <= 3) under FPT_FAST_ONLY. FPT_SYMMETRIC  */
+/* presumes the form of the associated Legendre recurrence of order m in  */
+/* transform m: beta_k = 0 from index m + 1 on, and for m >= 2 alpha_2 =  */
+/* beta_2 = 1, gamma_3 = 0; for other recurrences it changes the result.  */
+/* Callers hold a set only through the pointer fpt_init returns; the      */
+/* records are laid out here for inspection (the values of one level, its */
+/* records and their holders lie in one block, the entry of steps).       */
 /* ------------------------------------------------------------------------ */
 
 /* Set flag word (fpt_init); 0 gives the stabilised cascade and the direct */
@@ -1488,53 +1513,67 @@ PLIM_API int eval_al_thresh(double *x, double *y, int size, int k, double *a, do
 /* use them as working space (PLIMO_ZERO_UNUSED clears them after the      */
 /* adjoints). (2N+2)^2 is the header's coefficient count.                   */
 /*                                                                          */
-/* Order of calls:                                                          */
-/*  1. plimo_precompute(Nmax, threshold, flags, fpt_flags), once per        */
-/*     process, with Nmax >= the bandwidth of every plan: fills the         */
-/*     process-wide tables (the recurrence coefficients of all orders up to */
-/*     the next power of two of Nmax) and, for every thread of a default   */
-/*     parallel region, one polynomial transform set precomputed for every  */
-/*     order (stabilisation threshold as fpt_precompute takes it; 1000 is   */
-/*     usual). Of fpt_flags only FPT_UNSTABILIZED is used; the sets are     */
-/*     always made with FPT_SYMMETRIC (and borrow the shared tables).       */
-/*     Memory grows with the thread count. A later call does nothing until  */
-/*     plimo_forget, whatever its arguments.                                */
-/*  2. plimo_init / _advanced / _guru fills the caller's record (before or  */
-/*     after step 1): sizes, flags, the arrays that PLIMO_OWN_* and        */
-/*     PLIMO_KEEP_F_HAT ask for (not cleared) and, unless PLIMO_DIRECT_ONLY */
-/*     or N = 0, the embedded 2-d core plan: bandwidths 2N+2, FFT lengths  */
-/*     4N, cut-off 6, core flags PLIMO_DEFAULT_CORE_FLAGS (the guru form   */
-/*     takes both; MALLOC_X, MALLOC_F_HAT and MALLOC_F are masked out, as   */
-/*     the core plan works on this plan's arrays), planner flags            */
-/*     FFTW_ESTIMATE | FFTW_DESTROY_INPUT.                                  */
-/*  3. The caller writes x (and sets x, f_hat, f itself where a PLIMO_OWN_* */
-/*     bit is clear), then calls plimo_precompute_x, again after every      */
-/*     change of x: it fills the core plan's window table.                 */
-/*  4. plimo_trafo / plimo_adjoint (also through trafo_fn / adjoint_fn) and */
-/*     the direct forms any number of times. The fast forms run one         */
-/*     polynomial transform per order (the orders split over the threads   */
-/*     of step 1, each with its own set), turn the Chebyshev coefficients   */
-/*     into Fourier coefficients on the core grid and run the 2-d core     */
-/*     transform; the adjoint runs the transposed stages in reverse. The    */
-/*     direct forms sum the Legendre recurrence per node or per order.      */
-/*     Without PLIMO_KEEP_F_HAT the forward transforms work in f_hat itself */
-/*     and leave it overwritten; with it they work in f_hat_work and leave  */
-/*     f_hat unchanged. The adjoints write f_hat.                           */
-/*  5. plimo_finalize once; then plimo_forget when no plan needs the        */
-/*     process-wide tables any more (a later plimo_precompute may cover a  */
-/*     larger bandwidth).                                                   */
-/*                                                                          */
-/* What bad states get: every transform returns without writing anything  */
-/* when step 1 has not run (or plimo_forget undid it), when N exceeds the  */
-/* degree it covers, or when an array it needs is null. The fast forms     */
-/* also return when step 1 was made with PLIMO_DIRECT_ONLY, and for N <= 4 */
-/* (where they take the direct forms) when it was made with                 */
-/* PLIMO_FAST_ONLY; the direct forms return when it was made with           */
-/* PLIMO_FAST_ONLY. A plan set up with PLIMO_DIRECT_ONLY has no core plan:  */
-/* its fast forms compute the direct forms. Only one spherical transform   */
-/* may run at a time in a process, and none beside plimo_precompute or     */
-/* plimo_forget (they share the per-thread sets); the tables are not        */
-/* locked.                                                                  */
+/* Order of calls. The process-wide precomputation (step 1) and its       */
+/* release plimo_forget change what every plan reads: they run alone,     */
+/* never beside another spherical call on another thread. Everything else */
+/* may run on distinct plans on distinct host threads at once (one plan   */
+/* serves one call at a time); the transforms only read the process-wide  */
+/* data, and each works in its own plan's arrays.                         */
+/*  1. plimo_precompute(Nmax, threshold, flags, fpt_flags), once per      */
+/*     process, with Nmax >= the bandwidth of every plan: fills the       */
+/*     process-wide tables (the recurrence coefficients of all orders up  */
+/*     to D, the next power of two of Nmax: 3 (D+1)(D+2) doubles) and one */
+/*     polynomial transform set precomputed for every order, the orders   */
+/*     in parallel on the default team (stabilisation threshold as        */
+/*     fpt_precompute takes it; 1000 is usual; its DCT plans are          */
+/*     estimated, FFTW_ESTIMATE). Of fpt_flags only FPT_UNSTABILIZED is   */
+/*     used; the set is always made with FPT_SYMMETRIC (and borrows the   */
+/*     shared tables). Its memory does not depend on the thread count: at */
+/*     threshold 1000 about 0.6, 2.8, 13 and 69 MB for D = 64, 128, 256,  */
+/*     512 (tables included), some 3.5 D^2 log2(D) doubles. A later call */
+/*     does nothing until plimo_forget, whatever its arguments; a failed  */
+/*     allocation leaves the tables or the orders concerned out (the      */
+/*     transforms that need them then give NaN).                          */
+/*  2. plimo_init / _advanced / _guru fills the caller's record (before   */
+/*     or after step 1): sizes, flags, the arrays that PLIMO_OWN_* and    */
+/*     PLIMO_KEEP_F_HAT ask for (not cleared) and, unless                 */
+/*     PLIMO_DIRECT_ONLY or N = 0, the embedded 2-d core plan: bandwidths */
+/*     2N+2, FFT lengths 4N, cut-off 6, core flags                        */
+/*     PLIMO_DEFAULT_CORE_FLAGS (the guru form takes both; MALLOC_X,      */
+/*     MALLOC_F_HAT and MALLOC_F are masked out, as the core plan works   */
+/*     on this plan's arrays), planner flags FFTW_ESTIMATE |              */
+/*     FFTW_DESTROY_INPUT.                                                */
+/*  3. The caller writes x (and sets x, f_hat, f itself where a           */
+/*     PLIMO_OWN_* bit is clear), then calls plimo_precompute_x, again    */
+/*     after every change of x: it fills the core plan's window table.    */
+/*  4. The caller writes f_hat before every forward transform: without    */
+/*     PLIMO_KEEP_F_HAT the forward transforms work in f_hat itself and   */
+/*     leave it overwritten (scaled, transformed and converted in place); */
+/*     with it they work in f_hat_work and leave f_hat unchanged. The     */
+/*     adjoints write f_hat.                                              */
+/*  5. plimo_trafo / plimo_adjoint (also through trafo_fn / adjoint_fn)   */
+/*     and the direct forms any number of times. The fast forms run one   */
+/*     polynomial transform per order (the orders split round robin over  */
+/*     the default team, whose working arrays lie in the core plan's grid */
+/*     between its uses), turn the Chebyshev coefficients into Fourier    */
+/*     coefficients on the core grid and run the 2-d core transform; the  */
+/*     adjoint runs the transposed stages in reverse. The direct forms    */
+/*     sum the Legendre recurrence per node or per order.                 */
+/*  6. plimo_finalize once; then plimo_forget when no plan needs the      */
+/*     process-wide tables any more (a later plimo_precompute may cover a */
+/*     larger bandwidth).                                                 */
+/*                                                                        */
+/* What bad states get. A transform whose precomputation does not serve   */
+/* it has no result and sets its output to NaN (f for the transforms, all */
+/* of f_hat for the adjoints), so that neither stale nor zero values pass */
+/* for one: every transform when step 1 has not run (or plimo_forget      */
+/* undid it) or when N exceeds the degree it covers; the fast forms also  */
+/* when step 1 was made with PLIMO_DIRECT_ONLY, and for N <= 4 (where     */
+/* they take the direct forms) when it was made with PLIMO_FAST_ONLY; the */
+/* direct forms when it was made with PLIMO_FAST_ONLY. A transform        */
+/* returns without writing anything when an array it needs is null. A     */
+/* plan set up with PLIMO_DIRECT_ONLY has no core plan: its fast forms    */
+/* compute the direct forms. The process-wide data are not locked.        */
 /* ------------------------------------------------------------------------ */
 
 /* Plan flags. */
@@ -1656,34 +1695,47 @@ PLIM_API double wigner_start(int m1, int m2, double theta);
 /* rotation j at x[3j], x[3j+1], x[3j+2].                                   */
 /*                                                                          */
 /* Life of a plan:                                                          */
-/*  1. plimr_init / _advanced / _guru / _guru_advanced fills the caller's   */
-/*     record: N in the first header field (not a coefficient count, so    */
-/*     the solvers cannot drive this plan), node_count, flags, the arrays  */
-/*     that PLIMR_OWN_* ask for, the three working rows, a 3-d core plan    */
-/*     of bandwidths 2N+2 (which owns its own x, f_hat, f: MALLOC_X,        */
-/*     MALLOC_F_HAT and MALLOC_F are added to any core flag word) and the   */
-/*     polynomial transform set of all pairs, precomputed at once (the     */
-/*     expensive part: (2Np+1)^2 transforms of degree Np, Np the padded     */
-/*     degree: max(N, 2) under PLIMR_DIRECT_POLY, else 2 for N <= 1 and     */
-/*     the next power of two of N). A core PRE_LIN_PSI table is filled     */
-/*     here. With an allocation hook that returns null, set-up writes       */
-/*     "Allocation failed!\n" to stdout and goes on; the plan can then     */
-/*     still be released, and its transforms return without work.          */
-/*     N = 0 makes no core plan.                                            */
-/*  2. The caller writes x (and sets x, f_hat, f itself where a PLIMR_OWN_* */
-/*     bit is clear).                                                       */
-/*  3. plimr_precompute after every change of x: the rotations go to the   */
-/*     core plan, scaled to [-0.5, 0.5) as (x2, x0, x1)/(2 pi), and its     */
-/*     window table is filled (any of the core's tables).                   */
-/*  4. plimr_trafo / plimr_adjoint (also through trafo_fn / adjoint_fn) any */
-/*     number of times; they allocate nothing. N = 0: f_j = s f_hat[0] and */
-/*     f_hat[0] = s sum_j f_j, without the core plan.                       */
-/*  5. plimr_finalize once: the core plan, the polynomial set, the working */
-/*     rows and the PLIMR_OWN_* arrays; every released pointer of the       */
-/*     record becomes null. Arrays the flags left to the caller stay its   */
-/*     own.                                                                 */
-/* The SO(3) functions are serial apart from the core plan's parallel      */
-/* regions; one plan serves one call at a time.                             */
+/*  1. plimr_init / _advanced / _guru / _guru_advanced fills the caller's */
+/*     record: N in the first header field (not a coefficient count, so   */
+/*     the solvers cannot drive this plan), node_count, flags, the arrays */
+/*     that PLIMR_OWN_* ask for, the three working rows, a 3-d core plan  */
+/*     of bandwidths 2N+2 (which owns its own x, f_hat, f: MALLOC_X,      */
+/*     MALLOC_F_HAT and MALLOC_F are added to any core flag word; its     */
+/*     nodes are NaN until step 3) and the polynomial transform set of    */
+/*     all pairs, precomputed at once ((2Np+1)^2 transforms of degree Np, */
+/*     Np the padded degree: max(N, 2) under PLIMR_DIRECT_POLY, else 2    */
+/*     for N <= 1 and the next power of two of N). A core PRE_LIN_PSI     */
+/*     table is filled here. With an allocation hook that returns null,   */
+/*     set-up writes "Allocation failed!\n" to stdout and goes on; the    */
+/*     plan can then still be released, and its transforms return without */
+/*     work. N = 0 makes no core plan.                                    */
+/*     Memory, in bytes, with L the FFT length per dimension (8N by       */
+/*     default), B = 2N+2 and m the cut-off: the core grids 32 L^3 (16    */
+/*     L^3 without FFT_OUT_OF_PLACE) and coefficients 16 B^3; per         */
+/*     rotation 96 + 24 (2m+2) (432 at m = 6: the core's and the plan's   */
+/*     nodes and samples, the node order and the PRE_PSI table); the      */
+/*     coefficients 16 (N+1)(4(N+1)^2 - 1)/3; the polynomial set about    */
+/*     650 N^3 (2.5 MB at N = 16, 22 MB at N = 32). With the default      */
+/*     length the grids dominate: 16384 N^3, 537 MB at N = 32 and 4.3 GB  */
+/*     at N = 64 (with L = 2B, 32 (2B)^3: 74 MB at N = 32).               */
+/*  2. The caller writes x (and sets x, f_hat, f itself where a           */
+/*     PLIMR_OWN_* bit is clear).                                         */
+/*  3. plimr_precompute after every change of x: the rotations go to the  */
+/*     core plan, scaled to [-0.5, 0.5) as (x2, x0, x1)/(2 pi), and its   */
+/*     window table is filled (any of the core's tables).                 */
+/*  4. plimr_trafo / plimr_adjoint (also through trafo_fn / adjoint_fn)   */
+/*     any number of times; they allocate nothing. Before step 3 they     */
+/*     have no result and write NaN to f (all of f_hat for the adjoint).  */
+/*     N = 0: f_j = s f_hat[0] and f_hat[0] = s sum_j f_j, without the    */
+/*     core plan.                                                         */
+/*  5. plimr_finalize once: the core plan, the polynomial set, the        */
+/*     working rows and the PLIMR_OWN_* arrays; every released pointer of */
+/*     the record becomes null. Arrays the flags left to the caller stay  */
+/*     its own.                                                           */
+/* The SO(3) functions are serial apart from the core plan's parallel     */
+/* regions; one plan serves one call at a time, and distinct plans may    */
+/* run on distinct threads at once (each holds its own polynomial set and */
+/* core plan).                                                            */
 /* ------------------------------------------------------------------------ */
 
 #define PLIMR_ORTHONORMAL (1U << 0)   /* factor sqrt((2l+1)/2)/(2 pi) per degree */

@@ -10,13 +10,18 @@
 
 namespace plim::fpt {
 
-// The transform of a fast call with k_end >= 4, or null where the call has
-// no cascade to run: outside the set's sizes, under FPT_DIRECT_ONLY, or on
-// a transform not precomputed.
-inline const fpt_transform *cascade_transform(fpt_plan_set *set, int m, int k_end) {
-  const fpt_transform *T = transform_for_call(set, m, k_end);
-  if (!T || (set->flags & FPT_DIRECT_ONLY) || !T->steps) return nullptr;
-  return T;
+// Whether a transform has the cascade data of the fast forms: precomputed
+// in a set made without FPT_DIRECT_ONLY.
+inline bool has_cascade(const fpt_plan_set &set, const fpt_transform &T) {
+  return !(set.flags & FPT_DIRECT_ONLY) && T.steps;
+}
+
+// Outputs of a transposed call: degrees k_start..k_end. A transform never
+// precomputed has no first degree yet; its caller's array may be as short
+// as one value, so that only the first is written.
+inline index transposed_outputs(const fpt_transform &T, int k_end) {
+  const bool precomputed = T.steps || T.direct_alpha;
+  return precomputed ? index{k_end} - T.first_degree + 1 : 1;
 }
 
 // Sizes of a fast call: Nk = 2^tk the least power of two >= k_end, the
@@ -68,6 +73,17 @@ inline StepView step_view(const fpt_plan_set &set, int m, int tau, index l,
   v.stabilised = stabilised;
   return v;
 }
+
+// The accumulators (forward) or node tables (transposed) of the
+// stabilised steps of length Ns = 2^ts: two arrays of Ns values in the
+// workspace's fold area, the lengths 4, 8, ... one after another. used has
+// bit ts set once they hold something in this call.
+struct Folds {
+  fftw_complex *area;
+  std::uint32_t used = 0;
+  fftw_complex *first(index Ns) { return area + 2 * (Ns - 4); }
+  fftw_complex *second(index Ns) { return first(Ns) + Ns; }
+};
 
 // The per-call DCT of the value output, of length k_end + 1, planned on
 // in and out of the set's layout (planning overwrites them).

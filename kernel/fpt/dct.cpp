@@ -8,14 +8,15 @@
 
 namespace plim::fpt {
 
-fftw_plan make_dct(const fftw_r2r_kind *kinds, int n, fftw_complex *in, fftw_complex *out) {
+fftw_plan make_dct(const fftw_r2r_kind *kinds, int n, fftw_complex *in, fftw_complex *out,
+                   unsigned planner_flags) {
   const int threads = core::fft_planner_threads(2 * std::int64_t{n});
   double *const i = &in[0][0];
   double *const o = &out[0][0];
   const auto make = [&](unsigned flags) {
     return fftw_plan_many_r2r(1, &n, 2, i, nullptr, 2, 1, o, nullptr, 2, 1, kinds, flags);
   };
-  return core::make_fft_plan(make, 0u, threads);
+  return core::make_fft_plan(make, planner_flags, threads);
 }
 
 namespace {

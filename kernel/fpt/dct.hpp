@@ -10,12 +10,14 @@
 namespace plim::fpt {
 
 // Plans the transform of kinds[0] = kinds[1] of length n from in to out
-// with planner flags 0 (FFTW_MEASURE), inside the library's FFT lock. The
+// with the planner flags given (0, FFTW_MEASURE, unless said otherwise),
+// inside the library's FFT lock. The
 // planner thread count is sized by the 2n points as the core's FFTs are:
 // the cascade's transforms are short, and measuring threaded variants of a
 // short transform costs far more than it could save. Planning overwrites
 // in and out. May return null.
-fftw_plan make_dct(const fftw_r2r_kind *kinds, int n, fftw_complex *in, fftw_complex *out);
+fftw_plan make_dct(const fftw_r2r_kind *kinds, int n, fftw_complex *in, fftw_complex *out,
+                   unsigned planner_flags = 0);
 
 // Runs a plan of kind and length n on new arrays (fftw_execute_r2r); a
 // null plan is never executed: the defining sums give the same transform.

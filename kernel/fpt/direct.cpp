@@ -4,20 +4,18 @@
 // reference forms of the cascade and its path for k_end <= 3.
 #include <algorithm>
 
+#include "fpt/cascade.hpp"
 #include "fpt/dct.hpp"
 #include "fpt/fpt.hpp"
-#include "fpt/set.hpp"
 
 namespace plim::fpt {
 
 namespace {
 
-// The transform's direct data, or null where a direct call has none.
-const fpt_transform *direct_transform(fpt_plan_set *set, int m, int k_end) {
-  const fpt_transform *T = transform_for_call(set, m, k_end);
-  if (!T || (set->flags & FPT_FAST_ONLY)) return nullptr;
-  if (!T->direct_alpha || !T->direct_beta || !T->direct_gamma) return nullptr;
-  return T;
+// Whether a transform has the direct data: precomputed in a set made
+// without FPT_FAST_ONLY.
+bool has_direct(const fpt_plan_set &set, const fpt_transform &T) {
+  return !(set.flags & FPT_FAST_ONLY) && T.direct_alpha && T.direct_beta && T.direct_gamma;
 }
 
 // Node count and node set of the coefficient output: Nk >= k_end + 1
@@ -115,15 +113,19 @@ void eval_sum_clenshaw_transposed(int N, int M, fftw_complex *a, const double *x
 
 }  // namespace
 
-void trafo_direct(fpt_plan_set *set, int m, const fftw_complex *x, fftw_complex *y, int k_end,
-                  std::uint32_t flags) {
-  const fpt_transform *T = direct_transform(set, m, k_end);
+void trafo_direct(const fpt_plan_set &set, int m, const fftw_complex *x, fftw_complex *y, int k_end,
+                  std::uint32_t flags, const Workspace &ws) {
+  const fpt_transform *T = transform_for_call(&set, m, k_end);
   if (!T) return;
+  if (!has_direct(set, *T)) {
+    fill_nan(y, index{k_end} + 1);
+    return;
+  }
   const int k_start = T->first_degree;
-  fftw_complex *R = set->result, *X = set->direct_buffer;
+  fftw_complex *R = ws.result, *X = ws.direct_buffer;
 
   if (flags & FPT_VALUES) {
-    double *z = set->direct_nodes;
+    double *z = ws.direct_nodes;
     fill_value_nodes(z, k_end);
     zero(R, k_start);
     copy(R + k_start, x, k_end - k_start + 1);
@@ -132,27 +134,31 @@ void trafo_direct(fpt_plan_set *set, int m, const fftw_complex *x, fftw_complex 
   }
 
   const DirectGrid grid = direct_grid(k_end);
-  const double *nodes = set->node_sets[grid.set_index];
+  const double *nodes = set.node_sets[grid.set_index];
   zero(X, k_start);
   copy(X + k_start, x, k_end - k_start + 1);
   clenshaw_sums(X, k_end, nodes, grid.Nk, *T, R);
-  run_dct(set->dct2_plans[grid.set_index], FFTW_REDFT10, grid.Nk, R, R);
+  run_dct(set.dct2_plans[grid.set_index], FFTW_REDFT10, grid.Nk, R, R);
   halve_first(R);
   scale(R, 2.0 / (2.0 * grid.Nk), grid.Nk);
   copy(y, R, k_end + 1);
 }
 
-void transposed_direct(fpt_plan_set *set, int m, fftw_complex *x, const fftw_complex *y, int k_end,
-                       std::uint32_t flags) {
-  const fpt_transform *T = direct_transform(set, m, k_end);
+void transposed_direct(const fpt_plan_set &set, int m, fftw_complex *x, const fftw_complex *y,
+                       int k_end, std::uint32_t flags, const Workspace &ws) {
+  const fpt_transform *T = transform_for_call(&set, m, k_end);
   if (!T) return;
+  if (!has_direct(set, *T)) {
+    fill_nan(x, transposed_outputs(*T, k_end));
+    return;
+  }
   const int k_start = T->first_degree;
-  fftw_complex *R = set->result, *W = set->work, *X = set->direct_buffer;
+  fftw_complex *R = ws.result, *W = ws.work, *X = ws.direct_buffer;
   const double *alpha = T->direct_alpha + 1, *beta = T->direct_beta + 1;
   const double *gamma = T->direct_gamma + 1;
 
   if (flags & FPT_VALUES) {
-    double *z = set->direct_nodes;
+    double *z = ws.direct_nodes;
     fill_value_nodes(z, k_end);
     copy(X, y, k_end + 1);
     eval_sum_clenshaw_transposed(k_end, k_end, R, z, X, W, alpha, beta, gamma, T->gamma_scale);
@@ -167,10 +173,20 @@ void transposed_direct(fpt_plan_set *set, int m, fftw_complex *x, const fftw_com
   copy(R, y, k_end + 1);
   zero(R + k_end + 1, grid.Nk - (k_end + 1));
   scale(R, 2.0 / (2.0 * grid.Nk), grid.Nk);
-  run_dct(set->dct3_plans[grid.set_index], FFTW_REDFT01, grid.Nk, R, R);
-  eval_sum_clenshaw_transposed(k_end, grid.Nk - 1, X, set->node_sets[grid.set_index], R, W, alpha,
+  run_dct(set.dct3_plans[grid.set_index], FFTW_REDFT01, grid.Nk, R, R);
+  eval_sum_clenshaw_transposed(k_end, grid.Nk - 1, X, set.node_sets[grid.set_index], R, W, alpha,
                                beta, gamma, T->gamma_scale);
   copy(x, X + k_start, k_end - k_start + 1);
+}
+
+void trafo_direct(fpt_plan_set *set, int m, const fftw_complex *x, fftw_complex *y, int k_end,
+                  std::uint32_t flags) {
+  if (set) trafo_direct(*set, m, x, y, k_end, flags, workspace_of(*set));
+}
+
+void transposed_direct(fpt_plan_set *set, int m, fftw_complex *x, const fftw_complex *y, int k_end,
+                       std::uint32_t flags) {
+  if (set) transposed_direct(*set, m, x, y, k_end, flags, workspace_of(*set));
 }
 
 }  // namespace plim::fpt

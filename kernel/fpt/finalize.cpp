@@ -1,52 +1,23 @@
 // Release of a polynomial transform set and everything it owns (the
 // borrowed coefficient arrays excepted).
-#include <initializer_list>
-
 #include "fpt/fpt.hpp"
 #include "fpt/set.hpp"
 #include "plim/fft.hpp"
 
 namespace plim::fpt {
 
-namespace {
-
-// The node values of a step, their one-element holders and the scale.
-void release_step(fpt_cascade_step &s) {
-  for (double **holder : {s.u11, s.u12, s.u21, s.u22}) {
-    if (holder) release(*holder);
-    release(holder);
-  }
-  release(s.step_scale);
-  s = fpt_cascade_step{};
-}
-
+// A level's records, holders, scales and values are one block (the level's
+// entry of steps); the step pointers and the top coefficients another; the
+// direct copies a third (direct_alpha at its start).
 void release_transform(fpt_transform &T, std::uint32_t flags, int t) {
   if (T.steps) {
-    release(T.top_alpha);
-    release(T.top_beta);
-    release(T.top_gamma);
-    const index N = index{1} << t;
-    for (int tau = 1; tau < t; ++tau) {
-      fpt_cascade_step *level = T.steps[tau];
-      if (!level) continue;
-      // Records below the first block were never built and hold nulls.
-      const index count = block_count(N, index{2} << tau);
-      for (index l = 0; l < count; ++l) release_step(level[l]);
-      release(level);
-    }
+    for (int tau = 1; tau < t; ++tau) release(T.steps[tau]);
     release(T.steps);
+    T.top_alpha = T.top_beta = T.top_gamma = nullptr;
   }
-  if (T.direct_alpha || T.direct_beta || T.direct_gamma) {
-    if (!(flags & FPT_BORROW_COEFFS)) {
-      release(T.direct_alpha);
-      release(T.direct_beta);
-      release(T.direct_gamma);
-    }
-    T.direct_alpha = T.direct_beta = T.direct_gamma = nullptr;
-  }
+  if (T.direct_alpha && !(flags & FPT_BORROW_COEFFS)) release(T.direct_alpha);
+  T.direct_alpha = T.direct_beta = T.direct_gamma = nullptr;
 }
-
-}  // namespace
 
 void finalize(fpt_plan_set *set) {
   if (!set) return;
@@ -76,6 +47,10 @@ void finalize(fpt_plan_set *set) {
 
   release(set->direct_nodes);
   release(set->direct_buffer);
+  // Set-up's own arrays, if it stopped before releasing them.
+  release(set->plan_lengths);
+  release(set->dct3_kinds);
+  release(set->dct2_kinds);
   release(set);
 }
 

@@ -77,11 +77,44 @@ inline Variant plain_variant(std::uint32_t flags, int m, index L, index l) {
 // The transform m of a set that a call may use, or null: the set exists, m
 // names one of its transforms, and k_start <= k_end <= N. Calls outside
 // these bounds have no result and leave their output alone.
-inline fpt_transform *transform_for_call(fpt_plan_set *set, int m, int k_end) {
+inline const fpt_transform *transform_for_call(const fpt_plan_set *set, int m, int k_end) {
   if (!set || !set->transforms || m < 0 || m >= set->transform_count) return nullptr;
-  fpt_transform &T = set->transforms[m];
+  const fpt_transform &T = set->transforms[m];
   if (k_end < 0 || k_end > set->degree_bound || k_end < T.first_degree) return nullptr;
   return &T;
+}
+
+// The working arrays of one call: W, R, the three step operands, the
+// direct forms' coefficient buffer and value nodes. The exported calls use
+// the set's own; a caller that runs one precomputed set on several threads
+// at once gives each call its own (the set's data are only read).
+// folds, where present, holds the accumulators of the stabilised steps
+// (cascade.hpp): 2 (Ns - 4) + 2 Ns < 4 Nk values for the call's longest
+// step Ns <= Nk. A set's own workspace has none; its stabilised steps then
+// run whole, each with its four DCTs.
+struct Workspace {
+  fftw_complex *work, *result, *a, *b, *c, *direct_buffer;
+  double *direct_nodes;
+  fftw_complex *folds;
+};
+
+inline Workspace workspace_of(fpt_plan_set &set) {
+  return {set.work,          set.result,        set.step_buffer_a, set.step_buffer_b,
+          set.step_buffer_c, set.direct_buffer, set.direct_nodes,  nullptr};
+}
+
+// Complex values of a workspace for calls with k_end <= K (any form, any
+// output mode), and the workspace laid out in such a block. Every array
+// begins a whole number of 64-byte lines after the block's start, so that
+// the DCT plans, made on arrays from plim_malloc, run on it as on those.
+std::int64_t workspace_values(int K);
+Workspace workspace_in(fftw_complex *block, int K);
+
+// The outputs of a call that the set cannot serve although its arguments
+// are valid (a transform not precomputed, or a part the set was made
+// without): NaN, so that nothing stale or zero passes for a result.
+inline void fill_nan(fftw_complex *v, index n) {
+  for (index i = 0; i < n; ++i) v[i][0] = v[i][1] = std::nan("");
 }
 
 // Copies of complex values and zeroing, element by element.

@@ -17,9 +17,10 @@ namespace plim::fpt {
 namespace {
 
 // Level tau on block l.
-void forward_block(fpt_plan_set &set, const fpt_transform &T, int m, int tau, index l, int Nk) {
-  fftw_complex *W = set.work, *R = set.result;
-  fftw_complex *A = set.step_buffer_a, *B = set.step_buffer_b, *C = set.step_buffer_c;
+void forward_block(const fpt_plan_set &set, const fpt_transform &T, int m, int tau, index l, int Nk,
+                   const Workspace &ws, Folds &folds) {
+  fftw_complex *W = ws.work, *R = ws.result;
+  fftw_complex *A = ws.a, *B = ws.b, *C = ws.c;
   const index L = index{2} << tau, h = L / 2, o = 2 * L * l;
   // The factors of P_{Ll+h} and P_{Ll+h+1} become the operands; the block
   // keeps those of P_{Ll} and P_{Ll+1} as [S0 | 0 | S1 | 0].
@@ -34,10 +35,27 @@ void forward_block(fpt_plan_set &set, const fpt_transform &T, int m, int tau, in
   const StepView v = step_view(set, m, tau, l, T.steps[tau][l]);
   const index n = v.nodes.n;
   if (v.stabilised) {
-    zero(A + h, n - h);
-    zero(B + h, n - h);
+    // Short operands are summed from their h coefficients alone; the DCT
+    // of the others reads them padded to n.
+    if (!folds.area || h > kShortSeries) {
+      zero(A + h, n - h);
+      zero(B + h, n - h);
+    }
+    if (folds.area) {
+      const std::uint32_t bit = std::uint32_t{1} << T.steps[tau][l].stab_log2;
+      if (!(folds.used & bit)) zero(folds.first(n), 2 * n);
+      folds.used |= bit;
+      with_variant(v.variant, [&](auto tag) {
+        fold_forward<decltype(tag)::value>(v.nodes, v.g, h, A, B, folds.first(n), folds.second(n));
+      });
+      return;
+    }
   }
-  run_step<false>(v.variant, v.nodes, v.g, A, B, C);
+  if (!v.stabilised && n == 4)
+    with_variant(v.variant,
+                 [&](auto tag) { step4_forward<decltype(tag)::value>(v.nodes, v.g, A, B); });
+  else
+    run_step<false>(v.variant, v.nodes, v.g, A, B, C);
   fftw_complex *lower = v.stabilised ? R : W + o;
   fftw_complex *upper = v.stabilised ? R + Nk : W + o + L;
   if (v.g != 0.0)
@@ -53,19 +71,23 @@ void forward_block(fpt_plan_set &set, const fpt_transform &T, int m, int tau, in
 
 }  // namespace
 
-void trafo(fpt_plan_set *set, int m, const fftw_complex *x, fftw_complex *y, int k_end,
-           std::uint32_t flags) {
+void trafo(const fpt_plan_set &set, int m, const fftw_complex *x, fftw_complex *y, int k_end,
+           std::uint32_t flags, const Workspace &ws) {
   if (k_end <= 3) {
-    trafo_direct(set, m, x, y, k_end, flags);
+    trafo_direct(set, m, x, y, k_end, flags, ws);
     return;
   }
-  const fpt_transform *Tp = cascade_transform(set, m, k_end);
+  const fpt_transform *Tp = transform_for_call(&set, m, k_end);
   if (!Tp) return;
+  if (!has_cascade(set, *Tp)) {
+    fill_nan(y, index{k_end} + 1);
+    return;
+  }
   const fpt_transform &T = *Tp;
   const int k_start = T.first_degree;
   const CallSizes c = call_sizes(k_start, k_end);
   const index Nk = c.Nk;
-  fftw_complex *W = set->work, *R = set->result;
+  fftw_complex *W = ws.work, *R = ws.result;
 
   // Planning overwrites W, so the value plan comes before W is filled.
   const bool values = flags & FPT_VALUES;
@@ -92,9 +114,25 @@ void trafo(fpt_plan_set *set, int m, const fftw_complex *x, fftw_complex *y, int
     }
   }
 
+  Folds folds{ws.folds};
   for (int tau = 1; tau < c.tk; ++tau) {
     const BlockRange blocks = block_range(c, index{2} << tau);
-    for (index l = blocks.first; l <= blocks.last; ++l) forward_block(*set, T, m, tau, l, Nk);
+    for (index l = blocks.first; l <= blocks.last; ++l)
+      forward_block(set, T, m, tau, l, Nk, ws, folds);
+  }
+  // The accumulated folds of each length to coefficients, onto P_0, P_1.
+  for (int ts = 2; ts <= c.tk; ++ts) {
+    if (!(folds.used & (std::uint32_t{1} << ts))) continue;
+    const index Ns = index{1} << ts;
+    for (fftw_complex *acc : {folds.first(Ns), folds.second(Ns)}) {
+      run_dct(set.dct2_plans[ts - 2], FFTW_REDFT10, Ns, acc, acc);
+      halve_first(acc);
+      fftw_complex *to = acc == folds.first(Ns) ? R : R + Nk;
+      for (index j = 0; j < Ns; ++j) {
+        to[j][0] += acc[j][0];
+        to[j][1] += acc[j][1];
+      }
+    }
   }
 
   // f / g0 = r + s (a1 x + b1) with r = R[0..Nk), s = R[Nk..2Nk); with
@@ -122,6 +160,11 @@ void trafo(fpt_plan_set *set, int m, const fftw_complex *x, fftw_complex *y, int
     core::destroy_fft_plan(plan);
     scale(y, 0.5, k_end + 1);
   }
+}
+
+void trafo(fpt_plan_set *set, int m, const fftw_complex *x, fftw_complex *y, int k_end,
+           std::uint32_t flags) {
+  if (set) trafo(*set, m, x, y, k_end, flags, workspace_of(*set));
 }
 
 }  // namespace plim::fpt

@@ -12,39 +12,65 @@ namespace {
 // Level tau on block l: the weights of the two merged factors in W become
 // those of the four factors of the level below. R keeps the weights of
 // P_0 and P_1, which the stabilised steps fold onto.
-void transposed_block(fpt_plan_set &set, const fpt_transform &T, int m, int tau, index l, int Nk) {
-  fftw_complex *W = set.work, *R = set.result;
-  fftw_complex *A = set.step_buffer_a, *B = set.step_buffer_b, *C = set.step_buffer_c;
+void transposed_block(const fpt_plan_set &set, const fpt_transform &T, int m, int tau, index l,
+                      int Nk, const Workspace &ws, Folds &folds) {
+  fftw_complex *W = ws.work, *R = ws.result;
+  fftw_complex *A = ws.a, *B = ws.b, *C = ws.c;
   const index L = index{2} << tau, h = L / 2, o = 2 * L * l;
   copy(A, W + o, L);
   copy(B, W + o + L, L);
   copy(W + o + h, W + o + L, h);
 
   const StepView v = step_view(set, m, tau, l, T.steps[tau][l]);
-  if (v.stabilised) {
-    copy(A, R, v.nodes.n);
-    copy(B, R + Nk, v.nodes.n);
+  const index n = v.nodes.n;
+  if (v.stabilised && folds.area) {
+    // The node values of the weights of P_0 and P_1 at this length, made
+    // once per call.
+    const std::uint32_t bit = std::uint32_t{1} << T.steps[tau][l].stab_log2;
+    fftw_complex *first = folds.first(n), *second = folds.second(n);
+    if (!(folds.used & bit)) {
+      copy(first, R, n);
+      copy(second, R + Nk, n);
+      run_dct(v.nodes.dct3, FFTW_REDFT01, n, first, first);
+      run_dct(v.nodes.dct3, FFTW_REDFT01, n, second, second);
+      folds.used |= bit;
+    }
+    with_variant(v.variant, [&](auto tag) {
+      fold_transposed<decltype(tag)::value>(v.nodes, v.g, h, first, second, A, B);
+    });
+  } else if (v.stabilised) {
+    copy(A, R, n);
+    copy(B, R + Nk, n);
+    run_step<true>(v.variant, v.nodes, v.g, A, B, C);
+  } else if (n == 4) {
+    with_variant(v.variant,
+                 [&](auto tag) { step4_transposed<decltype(tag)::value>(v.nodes, v.g, A, B); });
+  } else {
+    run_step<true>(v.variant, v.nodes, v.g, A, B, C);
   }
-  run_step<true>(v.variant, v.nodes, v.g, A, B, C);
   copy(W + o + L, A, h);
   copy(W + o + L + h, B, h);
 }
 
 }  // namespace
 
-void transposed(fpt_plan_set *set, int m, fftw_complex *x, const fftw_complex *y, int k_end,
-                std::uint32_t flags) {
+void transposed(const fpt_plan_set &set, int m, fftw_complex *x, const fftw_complex *y, int k_end,
+                std::uint32_t flags, const Workspace &ws) {
   if (k_end <= 3) {
-    transposed_direct(set, m, x, y, k_end, flags);
+    transposed_direct(set, m, x, y, k_end, flags, ws);
     return;
   }
-  const fpt_transform *Tp = cascade_transform(set, m, k_end);
+  const fpt_transform *Tp = transform_for_call(&set, m, k_end);
   if (!Tp) return;
+  if (!has_cascade(set, *Tp)) {
+    fill_nan(x, transposed_outputs(*Tp, k_end));
+    return;
+  }
   const fpt_transform &T = *Tp;
   const int k_start = T.first_degree;
   const CallSizes c = call_sizes(k_start, k_end);
   const index Nk = c.Nk;
-  fftw_complex *W = set->work, *R = set->result;
+  fftw_complex *W = ws.work, *R = ws.result;
 
   // All of y is read here, before x is written.
   if (flags & FPT_VALUES) {
@@ -69,9 +95,11 @@ void transposed(fpt_plan_set *set, int m, fftw_complex *x, const fftw_complex *y
   }
   copy(R, W, 2 * Nk);
 
+  Folds folds{ws.folds};
   for (int tau = c.tk - 1; tau >= 1; --tau) {
     const BlockRange blocks = block_range(c, index{2} << tau);
-    for (index l = blocks.first; l <= blocks.last; ++l) transposed_block(*set, T, m, tau, l, Nk);
+    for (index l = blocks.first; l <= blocks.last; ++l)
+      transposed_block(set, T, m, tau, l, Nk, ws, folds);
   }
 
   for (index k = k_start; k <= c.ke; ++k) {
@@ -84,6 +112,11 @@ void transposed(fpt_plan_set *set, int m, fftw_complex *x, const fftw_complex *y
     for (int i = 0; i < 2; ++i)
       x[k_end - k_start][i] = tb * W[2 * Nk - 2][i] + tg * W[2 * Nk - 4][i] + ta * W[2 * Nk - 1][i];
   }
+}
+
+void transposed(fpt_plan_set *set, int m, fftw_complex *x, const fftw_complex *y, int k_end,
+                std::uint32_t flags) {
+  if (set) transposed(*set, m, x, y, k_end, flags, workspace_of(*set));
 }
 
 }  // namespace plim::fpt

@@ -2,6 +2,7 @@
 // point of its window, and a stable radix sort puts the nodes in key order,
 // so that consecutive nodes touch neighbouring grid regions.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -94,11 +95,15 @@ bool unchanged(const plim_plan &p) {
   const double *x = p.x;
   if (const double *copy = node_copy(p)) {
     const std::int64_t count = count_product(M, d);
-    bool equal = true;
-#pragma omp parallel for schedule(static) reduction(&& : equal) \
-    num_threads(team_for(count, kElementsPerThread))
-    for (std::int64_t i = 0; i < count; ++i) equal = equal && bits(x[i]) == bits(copy[i]);
-    return equal;
+    std::atomic<bool> equal{true};
+#pragma omp parallel num_threads(team_for(count, kElementsPerThread))
+    {
+      bool mine = true;
+#pragma omp for schedule(static) nowait
+      for (std::int64_t i = 0; i < count; ++i) mine &= bits(x[i]) == bits(copy[i]);
+      if (!mine) equal.store(false, std::memory_order_relaxed);
+    }
+    return equal.load();
   }
   const node_index_pair *ni = p.node_indices;
   const double *copy = sorted_copy(p);
@@ -112,17 +117,20 @@ bool unchanged(const plim_plan &p) {
   constexpr std::int64_t kProbes = 64, kAhead = 16;
   for (std::int64_t k = 0; k < kProbes; ++k)
     if (!same(k * (M - 1) / (kProbes - 1))) return false;
-  bool equal = true;
-#pragma omp parallel for schedule(static) reduction(&& : equal) \
-    num_threads(team_for(M, kKeysPerThread))
+  // A shared flag rather than a reduction clause: a logical reduction makes
+  // some compilers emit a process-wide lock variable of their own, which a
+  // shared library would export.
+  std::atomic<bool> equal{true};
+#pragma omp parallel for schedule(static) num_threads(team_for(M, kKeysPerThread))
   for (std::int64_t i = 0; i < M; ++i) {
     if (i + kAhead < M) {
       const std::int64_t j = ni[i + kAhead].node;
       if (j >= 0 && j < M) __builtin_prefetch(x + j * d);
     }
-    equal = equal && same(i);
+    if (equal.load(std::memory_order_relaxed) && !same(i))
+      equal.store(false, std::memory_order_relaxed);
   }
-  return equal;
+  return equal.load();
 }
 
 // The copies of the coordinates.

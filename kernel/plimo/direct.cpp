@@ -136,13 +136,19 @@ void adjoint_direct_sum(plimo_plan &p) {
 }
 
 void trafo_direct(plimo_plan &p) {
-  if (!has_tables() || !wisdom_covers(p) || !arrays_present(p, true)) return;
-  trafo_direct_sum(p);
+  if (!arrays_present(p, true)) return;
+  if (has_tables() && wisdom_covers(p))
+    trafo_direct_sum(p);
+  else
+    mark_no_result(p, true);
 }
 
 void adjoint_direct(plimo_plan &p) {
-  if (!has_tables() || !wisdom_covers(p) || !arrays_present(p, false)) return;
-  adjoint_direct_sum(p);
+  if (!arrays_present(p, false)) return;
+  if (has_tables() && wisdom_covers(p))
+    adjoint_direct_sum(p);
+  else
+    mark_no_result(p, false);
 }
 
 }  // namespace plim::plimo

@@ -22,8 +22,9 @@ int eval_thresh(const double *x, double *y, int size, int k, const double *a, co
                 const double *c, double threshold);
 
 // What the transforms of every plan share, filled once per process by
-// precompute() and released by forget(). Unlocked: precompute, forget and
-// the transforms never run at the same time.
+// precompute() and released by forget(). The transforms only read it, so
+// that distinct plans may run at once; precompute and forget write it and
+// must not run beside any other spherical call.
 struct Wisdom {
   std::uint8_t ready = 0;
   std::uint32_t precompute_flags = 0;
@@ -32,8 +33,11 @@ struct Wisdom {
   double *alpha_table = nullptr;      // (max_degree+1)(max_degree+2): rows n = 0..max_degree
   double *beta_table = nullptr;
   double *gamma_table = nullptr;
-  std::int32_t thread_count = 0;         // threads of the polynomial stage, one set each
-  fpt_plan_set **thread_sets = nullptr;  // [thread_count]: the set of thread t at t
+  // One polynomial transform set, transform n for order n: its precomputed
+  // data are read by every thread of every plan, each with a workspace of
+  // its own (fpt::Workspace), so that neither its time nor its memory grows
+  // with the thread count.
+  fpt_plan_set *set = nullptr;
 };
 
 extern Wisdom wisdom;

@@ -5,9 +5,12 @@
 
 #include <omp.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "fpt/fpt.hpp"
+#include "fpt/set.hpp"
 #include "plimo/layout.hpp"
 #include "plimo/plimo.hpp"
 
@@ -29,6 +32,15 @@ inline bool arrays_present(const plimo_plan &p, bool forward) {
   return p.node_count <= 0 || (p.f && p.x);
 }
 
+// A transform whose precomputation is missing (or does not cover the
+// bandwidth, or was made without the part it needs) has no result: its
+// output becomes NaN, so that neither stale nor zero values pass for one.
+inline void mark_no_result(plimo_plan &p, bool forward) {
+  fftw_complex *v = forward ? p.f : p.f_hat;
+  const std::int64_t n = forward ? p.node_count : p.coefficient_count;
+  for (std::int64_t i = 0; i < n; ++i) v[i][0] = v[i][1] = std::nan("");
+}
+
 // The array the forward forms work in: a copy of f_hat in f_hat_work with
 // PLIMO_KEEP_F_HAT, otherwise f_hat itself.
 inline fftw_complex *forward_coefficients(plimo_plan &p) {
@@ -42,17 +54,40 @@ inline fftw_complex *forward_coefficients(plimo_plan &p) {
   return p.f_hat_work;
 }
 
-// fn(set, n) for the orders n = -N..N in a region of the precomputation's
-// thread count, split statically into contiguous blocks; each thread hands
-// its own set. A team smaller than requested takes the first sets.
+// Values of one thread's workspace for degree K, a whole number of 64-byte
+// lines.
+inline std::int64_t order_work_values(int K) { return (fpt::workspace_values(K) + 3) / 4 * 4; }
+
+// The polynomial stage runs between two uses of the core plan's grid, which
+// the core overwrites before it reads it: the grid serves as the threads'
+// workspaces, so that the stage needs no memory beyond the plan and
+// distinct plans share nothing. The threads are the default team (or one,
+// when the grid holds fewer slices than the team has threads).
+inline int stage_threads(const plim_plan &core, int K) {
+  const std::int64_t slices = core.g_hat_buf ? core.grid_point_count / order_work_values(K) : 0;
+  const int team = omp_get_max_threads();
+  return slices >= team ? team : 1;
+}
+
+inline bool stage_has_work_space(const plim_plan &core, int K) {
+  return core.g_hat_buf && core.grid_point_count >= order_work_values(K);
+}
+
+// fn(set, workspace, n) for the orders n = -N..N, handed out round robin: the
+// cost of an order depends on |n|, and a thread takes orders from the whole
+// range. Each order is computed by one thread alone, so the result does not
+// depend on the split.
 template <class Fn>
-void for_each_order(std::int64_t N, Fn fn) {
-  fpt_plan_set **sets = wisdom.thread_sets;
-#pragma omp parallel num_threads(wisdom.thread_count) default(none) shared(N, fn, sets)
+void for_each_order(plim_plan &core, std::int64_t N, int K, Fn fn) {
+  const fpt_plan_set *set = wisdom.set;
+  fftw_complex *grid = core.g_hat_buf;
+  const std::int64_t stride = order_work_values(K);
+#pragma omp parallel num_threads(stage_threads(core, K)) default(none) \
+    shared(N, K, fn, set, grid, stride)
   {
-    fpt_plan_set *set = sets[omp_get_thread_num()];
-#pragma omp for schedule(static)
-    for (std::int64_t n = -N; n <= N; ++n) fn(set, n);
+    const fpt::Workspace ws = fpt::workspace_in(grid + stride * omp_get_thread_num(), K);
+#pragma omp for schedule(static, 1)
+    for (std::int64_t n = -N; n <= N; ++n) fn(*set, ws, n);
   }
 }
 

@@ -21,15 +21,23 @@ bool fast_wisdom(const plimo_plan &p) {
 
 // Small bandwidths, and plans without a core plan, are summed directly.
 bool takes_direct_forms(const plimo_plan &p) {
-  return p.N <= kDirectBandwidth || !has_core_plan(p) || !wisdom.thread_sets;
+  return p.N <= kDirectBandwidth || !has_core_plan(p) || !wisdom.set;
 }
 
 // The guards of the fast forms: true when the fast stages are to run;
-// otherwise the call is done, having written nothing or the direct sums.
+// otherwise the call is done, having written the direct sums, nothing (an
+// array missing), or NaN (no precomputation that serves it).
 bool runs_fast_stages(plimo_plan &p, bool forward) {
-  if (!fast_wisdom(p) || !arrays_present(p, forward)) return false;
-  if (!takes_direct_forms(p)) return true;
-  if (has_tables()) (forward ? trafo_direct_sum : adjoint_direct_sum)(p);
+  if (!arrays_present(p, forward)) return false;
+  if (!fast_wisdom(p)) {
+    mark_no_result(p, forward);
+    return false;
+  }
+  if (!takes_direct_forms(p)) return stage_has_work_space(p.core_plan, p.N);
+  if (has_tables())
+    (forward ? trafo_direct_sum : adjoint_direct_sum)(p);
+  else
+    mark_no_result(p, forward);
   return false;
 }
 
@@ -54,17 +62,18 @@ void trafo(plimo_plan &p) {
   // Row n: the coefficients k = |n|..N in, c_0..c_N out, both from column
   // N+1 on; then the row as Fourier coefficients. Rows are independent, so
   // each thread converts its own right after its transform.
-  for_each_order(N, [&](fpt_plan_set *set, std::int64_t n) {
-    const int an = static_cast<int>(n < 0 ? -n : n);
-    fftw_complex *row = f_hat + g.row_start(n);
-    const fftw_complex *in = row + g.column(an);
-    fftw_complex *out = row + g.column(0);
-    if (direct_poly)
-      fpt::trafo_direct(set, an, in, out, k_end, 0);
-    else
-      fpt::trafo(set, an, in, out, k_end, 0);
-    chebyshev_to_fourier(row, N, an % 2 != 0);
-  });
+  for_each_order(p.core_plan, N, k_end,
+                 [&](const fpt_plan_set &set, const fpt::Workspace &ws, std::int64_t n) {
+                   const int an = static_cast<int>(n < 0 ? -n : n);
+                   fftw_complex *row = f_hat + g.row_start(n);
+                   const fftw_complex *in = row + g.column(an);
+                   fftw_complex *out = row + g.column(0);
+                   if (direct_poly)
+                     fpt::trafo_direct(set, an, in, out, k_end, 0, ws);
+                   else
+                     fpt::trafo(set, an, in, out, k_end, 0, ws);
+                   chebyshev_to_fourier(row, N, an % 2 != 0);
+                 });
   clear(f_hat + g.row_start(N + 1), g.side());
 
   if (p.flags & PLIMO_DIRECT_CORE)
@@ -86,17 +95,18 @@ void adjoint(plimo_plan &p) {
 
   const bool direct_poly = p.flags & PLIMO_DIRECT_POLY;
   const int k_end = p.N;
-  for_each_order(N, [&](fpt_plan_set *set, std::int64_t n) {
-    const int an = static_cast<int>(n < 0 ? -n : n);
-    fftw_complex *row = f_hat + g.row_start(n);
-    fourier_to_chebyshev(row, N, an % 2 != 0);
-    fftw_complex *out = row + g.column(an);
-    const fftw_complex *in = row + g.column(0);
-    if (direct_poly)
-      fpt::transposed_direct(set, an, out, in, k_end, 0);
-    else
-      fpt::transposed(set, an, out, in, k_end, 0);
-  });
+  for_each_order(p.core_plan, N, k_end,
+                 [&](const fpt_plan_set &set, const fpt::Workspace &ws, std::int64_t n) {
+                   const int an = static_cast<int>(n < 0 ? -n : n);
+                   fftw_complex *row = f_hat + g.row_start(n);
+                   fourier_to_chebyshev(row, N, an % 2 != 0);
+                   fftw_complex *out = row + g.column(an);
+                   const fftw_complex *in = row + g.column(0);
+                   if (direct_poly)
+                     fpt::transposed_direct(set, an, out, in, k_end, 0, ws);
+                   else
+                     fpt::transposed(set, an, out, in, k_end, 0, ws);
+                 });
 
   if (p.flags & PLIMO_ORTHONORMAL) normalise(f_hat, g);
   if (p.flags & PLIMO_ZERO_UNUSED) zero_unused(f_hat, g);

@@ -3,6 +3,7 @@
 // multiplied by the transposed sine step (odd k + m), folded onto the
 // Chebyshev coefficients in cos(x1) and taken through the transposed
 // polynomial stage to the degrees l.
+#include "fpt/set.hpp"
 #include "plimr/plimr.hpp"
 #include "plimr/rows.hpp"
 
@@ -48,11 +49,14 @@ void adjoint(plimr_plan &p) {
   const i64 N = p.bandwidth;
   if (N <= 0) return adjoint_constant(p);
   if (!usable(p)) return;
+  if (rotations_unset(p)) return mark_no_result(p.f_hat, coefficient_count(N));
   plim_plan &core = p.core_plan;
   copy_row(core.f, p.f, p.node_count);
   core_adjoint(core, p.flags);
   const i64 B = row_length(N);
   fftw_complex *w = p.wigner_coeffs;
+  fpt::Workspace stage;
+  const fpt::Workspace *ws = stage_workspace(p, stage);
   i64 pos = 0;
   for (i64 k = -N; k <= N; ++k)
     for (i64 m = -N; m <= N; ++m) {
@@ -63,7 +67,7 @@ void adjoint(plimr_plan &p) {
         R = p.aux_coeffs;
       }
       fold_row(w, R, N);
-      poly_transposed(w, w, *p.poly_set, N, k, m, p.flags);
+      poly_transposed(w, w, *p.poly_set, N, k, m, p.flags, ws);
       for (i64 l = first_degree(k, m); l <= N; ++l, ++pos) {
         const double s = degree_factor(p.flags, l, k, m);
         p.f_hat[pos][0] = w[l][0] * s;

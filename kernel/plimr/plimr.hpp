@@ -8,6 +8,10 @@
 
 #include "plim.h"
 
+namespace plim::fpt {
+struct Workspace;
+}
+
 namespace plim::so3 {
 
 using i64 = std::int64_t;
@@ -49,11 +53,17 @@ inline double degree_factor(std::uint32_t flags, i64 l, i64 k, i64 m) {
 // L+i at i) and writes the Chebyshev coefficients to coeffs[0..N];
 // transposed reads coeffs[0..N] and writes degree l at coeffs[l], l >= L,
 // and 0 below L. scratch holds padded_degree + 1 values and may be coeffs
-// itself when coeffs is that long.
+// itself when coeffs is that long. ws is a workspace for degree
+// padded_degree (null: the set's own arrays).
 void poly_forward(fftw_complex *coeffs, fftw_complex *scratch, fpt_plan_set &set, i64 N, i64 k,
-                  i64 m, std::uint32_t flags);
+                  i64 m, std::uint32_t flags, const fpt::Workspace *ws);
 void poly_transposed(fftw_complex *coeffs, fftw_complex *scratch, fpt_plan_set &set, i64 N, i64 k,
-                     i64 m, std::uint32_t flags);
+                     i64 m, std::uint32_t flags, const fpt::Workspace *ws);
+
+// The polynomial stage runs between two uses of the core plan's grid,
+// which the core overwrites before it reads it: the grid holds the stage's
+// workspace (null where it is too short, and the set's own arrays serve).
+const fpt::Workspace *stage_workspace(plimr_plan &p, fpt::Workspace &ws);
 
 void init(plimr_plan &p, int N, int M, unsigned flags, unsigned core_flags, int core_cutoff,
           int threshold, int fft_length);
@@ -76,6 +86,16 @@ inline bool core_ready(const plimr_plan &p) {
 inline bool usable(const plimr_plan &p) {
   return core_ready(p) && p.f_hat && p.f && p.wigner_coeffs && p.cheby_coeffs && p.aux_coeffs &&
          p.poly_set;
+}
+
+// Set-up fills the core plan's nodes with NaN and plimr_precompute writes
+// the rotations there: a transform before it has no result and writes NaN
+// to its output (count values).
+inline bool rotations_unset(const plimr_plan &p) {
+  return p.core_plan.node_count > 0 && std::isnan(p.core_plan.x[0]);
+}
+inline void mark_no_result(fftw_complex *out, i64 count) {
+  for (i64 i = 0; i < count; ++i) out[i][0] = out[i][1] = std::nan("");
 }
 
 i64 pos_n(i64 n, i64 m, i64 B);

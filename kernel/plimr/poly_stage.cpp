@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fpt/fpt.hpp"
+#include "fpt/set.hpp"
 #include "plimr/plimr.hpp"
 #include "util/util.hpp"
 
@@ -27,13 +28,22 @@ bool valid_pair(i64 N, i64 k, i64 m) { return N >= 0 && first_degree(k, m) <= N;
 
 }  // namespace
 
+const fpt::Workspace *stage_workspace(plimr_plan &p, fpt::Workspace &ws) {
+  const int K = static_cast<int>(padded_degree(p.bandwidth, p.flags));
+  const plim_plan &c = p.core_plan;
+  if (!c.g_hat_buf || c.grid_point_count < fpt::workspace_values(K)) return nullptr;
+  ws = fpt::workspace_in(c.g_hat_buf, K);
+  return &ws;
+}
+
 i64 padded_degree(i64 N, std::uint32_t flags) {
   if (flags & PLIMR_DIRECT_POLY) return N > 2 ? N : 2;
   return N <= 1 ? 2 : next_power_of_2(N);
 }
 
 void poly_forward(fftw_complex *coeffs, fftw_complex *scratch, fpt_plan_set &set, i64 N, i64 k,
-                  i64 m, std::uint32_t flags) {
+                  i64 m, std::uint32_t flags, const fpt::Workspace *ws) {
+  const fpt::Workspace own = fpt::workspace_of(set), &w = ws ? *ws : own;
   const i64 Np = padded_degree(N, flags), L = first_degree(k, m);
   const int index = static_cast<int>(pair_index(Np, k, m));
   // Degree L+i to position L+i; the move runs from the top so that scratch
@@ -42,22 +52,23 @@ void poly_forward(fftw_complex *coeffs, fftw_complex *scratch, fpt_plan_set &set
   clear(scratch, 0, L);
   clear(scratch, N + 1, Np + 1);
   if (flags & PLIMR_DIRECT_POLY)
-    fpt::trafo_direct(&set, index, scratch + L, scratch, static_cast<int>(Np), 0);
+    fpt::trafo_direct(set, index, scratch + L, scratch, static_cast<int>(Np), 0, w);
   else
-    fpt::trafo(&set, index, scratch + L, scratch, static_cast<int>(Np), 0);
+    fpt::trafo(set, index, scratch + L, scratch, static_cast<int>(Np), 0, w);
   copy(coeffs, scratch, N + 1);
 }
 
 void poly_transposed(fftw_complex *coeffs, fftw_complex *scratch, fpt_plan_set &set, i64 N, i64 k,
-                     i64 m, std::uint32_t flags) {
+                     i64 m, std::uint32_t flags, const fpt::Workspace *ws) {
+  const fpt::Workspace own = fpt::workspace_of(set), &w = ws ? *ws : own;
   const i64 Np = padded_degree(N, flags), L = first_degree(k, m);
   const int index = static_cast<int>(pair_index(Np, k, m));
   copy(scratch, coeffs, N + 1);
   clear(scratch, N + 1, Np + 1);
   if (flags & PLIMR_DIRECT_POLY)
-    fpt::transposed_direct(&set, index, scratch + L, scratch, static_cast<int>(Np), 0);
+    fpt::transposed_direct(set, index, scratch + L, scratch, static_cast<int>(Np), 0, w);
   else
-    fpt::transposed(&set, index, scratch + L, scratch, static_cast<int>(Np), 0);
+    fpt::transposed(set, index, scratch + L, scratch, static_cast<int>(Np), 0, w);
   copy(coeffs + L, scratch + L, N - L + 1);
   // Degrees below L do not exist for this pair.
   clear(coeffs, 0, L);
@@ -68,7 +79,7 @@ void poly_transposed(fftw_complex *coeffs, fftw_complex *scratch, fpt_plan_set &
 namespace {
 
 using Stage = void (*)(fftw_complex *, fftw_complex *, fpt_plan_set &, std::int64_t, std::int64_t,
-                       std::int64_t, std::uint32_t);
+                       std::int64_t, std::uint32_t, const plim::fpt::Workspace *);
 
 // The exported forms bring their own scratch row.
 void with_scratch(Stage stage, fftw_complex *coeffs, fpt_plan_set *set, int N, int k, int m,
@@ -77,7 +88,7 @@ void with_scratch(Stage stage, fftw_complex *coeffs, fpt_plan_set *set, int N, i
   if (!coeffs || !set || !valid_pair(N, k, m)) return;
   fftw_complex *scratch = plim::alloc_array<fftw_complex>(padded_degree(N, flags) + 1);
   if (!scratch) return;
-  stage(coeffs, scratch, *set, N, k, m, flags);
+  stage(coeffs, scratch, *set, N, k, m, flags, nullptr);
   plim::release(scratch);
 }
 

@@ -2,6 +2,7 @@
 // the plan's own arrays, and the polynomial transform set of every pair
 // (k, m), precomputed here once from the Wigner-d recurrence rows.
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -43,7 +44,9 @@ T *allocate(i64 count) {
 
 // The set of all pairs |k|, |m| <= Np, each transform starting at degree
 // max(|k|, |m|). The rows are tabulated up to the set's degree bound 2^t,
-// which the direct forms read in full even where it exceeds Np.
+// which the direct forms read in full even where it exceeds Np. Null, with
+// the message, when an allocation failed (set-up, rows, or the
+// precomputation of a pair, which the transforms would otherwise run on).
 fpt_plan_set *make_poly_set(i64 Np, std::uint32_t flags, int threshold) {
   // The set counts its transforms in 32 bits: (2Np+1)^2 <= INT_MAX.
   if (Np > 23169) return nullptr;
@@ -55,20 +58,37 @@ fpt_plan_set *make_poly_set(i64 Np, std::uint32_t flags, int threshold) {
   fpt_plan_set *set = nullptr;
   if (a && b && g)
     set = fpt::init(int(count), t, (flags & PLIMR_UNSTABILIZED) ? FPT_UNSTABILIZED : 0);
+  bool complete = set != nullptr;
   if (set) {
-    for (i64 k = -Np; k <= Np; ++k)
-      for (i64 m = -Np; m <= Np; ++m) {
+    for (i64 k = -Np; k <= Np && complete; ++k)
+      for (i64 m = -Np; m <= Np && complete; ++m) {
         wigner::row(wigner::alpha, a, bound, int(k), int(m));
         wigner::row(wigner::beta, b, bound, int(k), int(m));
         wigner::row(wigner::gamma, g, bound, int(k), int(m));
-        fpt::precompute(set, int(pair_index(Np, k, m)), a, b, g, int(first_degree(k, m)),
+        const int index = int(pair_index(Np, k, m));
+        fpt::precompute(set, index, a, b, g, int(first_degree(k, m)),
                         static_cast<double>(threshold));
+        const fpt_transform &T = set->transforms[index];
+        complete = T.steps != nullptr && T.direct_alpha != nullptr;
       }
   }
   release(g);
   release(b);
   release(a);
+  if (!complete) {
+    fpt::finalize(set);
+    std::printf("Allocation failed!\n");
+    return nullptr;
+  }
   return set;
+}
+
+// Until plimr_precompute writes the rotations, the core plan's nodes are
+// NaN: a transform before it gives NaN rather than values at whatever the
+// array held.
+void mark_nodes_unset(plim_plan &core) {
+  if (!core.x) return;
+  for (i64 i = 0; i < 3 * core.node_count; ++i) core.x[i] = std::nan("");
 }
 
 }  // namespace
@@ -84,6 +104,7 @@ void init(plimr_plan &p, int N, int M, unsigned flags, unsigned core_flags, int 
                     kCoreFftwFlags);
     // The interpolation table does not depend on the nodes.
     if (p.core_plan.flags & PRE_LIN_PSI) core::precompute_lin_psi(p.core_plan);
+    mark_nodes_unset(p.core_plan);
   }
 
   p.bandwidth = N;

@@ -4,6 +4,7 @@
 // trigonometric polynomial at every rotation.
 #include <cstring>
 
+#include "fpt/set.hpp"
 #include "plimr/plimr.hpp"
 #include "plimr/rows.hpp"
 #include "util/util.hpp"
@@ -53,10 +54,13 @@ void trafo(plimr_plan &p) {
   const i64 N = p.bandwidth;
   if (N <= 0) return trafo_constant(p);
   if (!usable(p)) return;
+  if (rotations_unset(p)) return mark_no_result(p.f, p.node_count);
   plim_plan &core = p.core_plan;
   const i64 B = row_length(N), padded = next_power_of_2(N);
   std::memset(core.f_hat, 0, sizeof(fftw_complex) * static_cast<std::size_t>(B * B * B));
   fftw_complex *w = p.wigner_coeffs, *R = p.cheby_coeffs;
+  fpt::Workspace stage;
+  const fpt::Workspace *ws = stage_workspace(p, stage);
   i64 pos = 0;
   for (i64 k = -N; k <= N; ++k)
     for (i64 m = -N; m <= N; ++m) {
@@ -68,7 +72,7 @@ void trafo(plimr_plan &p) {
       }
       pos += n;
       std::memset(w + n, 0, sizeof(fftw_complex) * static_cast<std::size_t>(padded + 1 - n));
-      poly_forward(w, w, *p.poly_set, N, k, m, p.flags);
+      poly_forward(w, w, *p.poly_set, N, k, m, p.flags, ws);
       cosine_row(R, w, N);
       if (odd_pair(k, m)) sine_step(R, p.aux_coeffs, N);
       copy_row(core_row(core, N, k, m), R, B);

@@ -152,7 +152,9 @@ TEST_F(DirectSmall, InPlaceEqualsSeparateArrays) {
   }
 }
 
-TEST(DirectFastOnly, LeavesTheOutputAlone) {
+// A set without the direct part cannot serve the direct forms: their
+// outputs become NaN rather than keep what they held.
+TEST(DirectFastOnly, OutputIsNaN) {
   const Recurrence r = make_recurrence(Kind::legendre, 16);
   Set set(fpt_init(1, 4, FPT_FAST_ONLY));
   fpt_precompute(set.get(), 0, const_cast<double *>(r.alpha.data()),
@@ -161,18 +163,23 @@ TEST(DirectFastOnly, LeavesTheOutputAlone) {
   EXPECT_EQ(set->direct_buffer, nullptr);
   EXPECT_EQ(set->direct_nodes, nullptr);
   EXPECT_EQ(set->transforms[0].direct_alpha, nullptr);
+  const std::size_t n_all = 10;
   for (int k_end : {2, 3, 9}) {
+    const std::size_t n = static_cast<std::size_t>(k_end) + 1;
     for (unsigned mode : {0u, unsigned{FPT_VALUES}}) {
-      Values x(std::vector<cplx>(k_end + 1, 1.0)), y(k_end + 1);
+      Values x(std::vector<cplx>(n, 1.0)), y(n_all);
       y.fill(-3.0);
       fpt_trafo_direct(set.get(), 0, x.get(), y.get(), k_end, mode);
-      EXPECT_EQ(y.vec(), std::vector<cplx>(k_end + 1, cplx(-3.0, -3.0)));
+      EXPECT_EQ(y.nan_count(0, n_all), n);
+      y.fill(-3.0);
       fpt_transposed_direct(set.get(), 0, y.get(), x.get(), k_end, mode);
-      EXPECT_EQ(y.vec(), std::vector<cplx>(k_end + 1, cplx(-3.0, -3.0)));
-      // The fast forms hand k_end <= 3 to the direct ones: no output either.
+      EXPECT_EQ(y.nan_count(0, n_all), n);
+      EXPECT_EQ(x.nan_count(0, n), 0u);
+      // The fast forms hand k_end <= 3 to the direct ones: NaN as well.
       if (k_end <= 3) {
+        y.fill(-3.0);
         fpt_trafo(set.get(), 0, x.get(), y.get(), k_end, mode);
-        EXPECT_EQ(y.vec(), std::vector<cplx>(k_end + 1, cplx(-3.0, -3.0)));
+        EXPECT_EQ(y.nan_count(0, n_all), n);
       }
     }
   }

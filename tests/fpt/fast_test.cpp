@@ -189,7 +189,9 @@ TEST_F(FastSmall, InPlaceWithTheOutputBelowTheInput) {
   }
 }
 
-TEST_F(FastSmall, DirectOnlyLeavesTheFastOutputAlone) {
+// Without the cascade data the fast forms have no result: their outputs
+// (and only those) become NaN.
+TEST_F(FastSmall, DirectOnlyFastOutputIsNaN) {
   make(0, FPT_DIRECT_ONLY);
   EXPECT_EQ(set_->step_buffer_a, nullptr);
   EXPECT_EQ(set_->transforms[0].steps, nullptr);
@@ -198,11 +200,15 @@ TEST_F(FastSmall, DirectOnlyLeavesTheFastOutputAlone) {
   const std::vector<cplx> before(33, cplx(-1.0, 2.0));
   for (unsigned mode : {0u, unsigned{FPT_VALUES}}) {
     for (int k_end : {4, 20, 32}) {
+      const std::size_t n = static_cast<std::size_t>(k_end) + 1;
       Values x(a), y(before);
       fpt_trafo(set_.get(), 0, x.get(), y.get(), k_end, mode);
-      EXPECT_EQ(y.vec(), before);
-      fpt_transposed(set_.get(), 0, y.get(), x.get(), k_end, mode);
-      EXPECT_EQ(y.vec(), before);
+      EXPECT_EQ(y.nan_count(0, 33), n);
+      EXPECT_EQ(x.vec(), a);
+      Values z(before);
+      fpt_transposed(set_.get(), 0, z.get(), x.get(), k_end, mode);
+      EXPECT_EQ(z.nan_count(0, 33), n);
+      EXPECT_EQ(x.vec(), a);
     }
     // Below degree four the direct form serves the fast call.
     const std::vector<cplx> a3(a.begin(), a.begin() + 4);

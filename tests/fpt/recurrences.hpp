@@ -203,6 +203,13 @@ class Values {
   void fill(double value) {
     for (std::size_t i = 0; i < n_; ++i) p_[i][0] = p_[i][1] = value;
   }
+  // Entries [from, to) whose real and imaginary parts are both NaN.
+  std::size_t nan_count(std::size_t from, std::size_t to) const {
+    std::size_t c = 0;
+    for (std::size_t i = from; i < to && i < n_; ++i)
+      c += std::isnan(p_[i][0]) && std::isnan(p_[i][1]);
+    return c;
+  }
 
  private:
   std::size_t n_;

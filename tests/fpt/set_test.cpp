@@ -151,9 +151,11 @@ TEST(SetSizes, CallsOutsideTheSetLeaveTheOutputAlone) {
     int m, k_end;
     const char *why;
   };
-  const Call calls[] = {{0, N + 1, "k_end above N"}, {0, 1, "k_end below k_start"},
-                        {0, -1, "negative k_end"},   {1, 8, "not precomputed"},
-                        {3, 8, "index outside"},     {-1, 8, "negative index"}};
+  const Call calls[] = {{0, N + 1, "k_end above N"},
+                        {0, 1, "k_end below k_start"},
+                        {0, -1, "negative k_end"},
+                        {3, 8, "index outside"},
+                        {-1, 8, "negative index"}};
   for (const Call &call : calls) {
     SCOPED_TRACE(call.why);
     for (unsigned mode : {0u, unsigned{FPT_VALUES}}) {
@@ -166,6 +168,30 @@ TEST(SetSizes, CallsOutsideTheSetLeaveTheOutputAlone) {
       fpt_transposed(set.get(), call.m, y.get(), x.get(), call.k_end, mode);
       fpt_transposed_direct(set.get(), call.m, y.get(), x.get(), call.k_end, mode);
       EXPECT_EQ(y.vec(), before);
+    }
+  }
+}
+
+// A transform that was never precomputed has no result: the forward forms
+// write NaN to their k_end + 1 outputs; the transposed ones, whose output
+// begins at a first degree the set does not know yet, to the first value.
+TEST(SetSizes, TransformsNotPrecomputedGiveNaN) {
+  const int N = 16, k_end = 8;
+  Set set(fpt_init(2, 4, 0));
+  for (unsigned mode : {0u, unsigned{FPT_VALUES}}) {
+    Values x(N + 2), y(N + 2);
+    x.fill(1.0);
+    for (auto fn : {fpt_trafo, fpt_trafo_direct}) {
+      y.fill(-4.0);
+      fn(set.get(), 1, x.get(), y.get(), k_end, mode);
+      EXPECT_EQ(y.nan_count(0, N + 2), std::size_t{k_end + 1});
+    }
+    for (auto fn : {fpt_transposed, fpt_transposed_direct}) {
+      y.fill(-4.0);
+      fn(set.get(), 1, y.get(), x.get(), k_end, mode);
+      EXPECT_EQ(y.nan_count(0, N + 2), 1u);
+      EXPECT_EQ(y.vec()[1], cplx(-4.0, -4.0));
+      EXPECT_EQ(x.nan_count(0, N + 2), 0u);
     }
   }
 }
@@ -402,6 +428,53 @@ TEST(Plans, SetsOnSeveralThreadsAtOnce) {
     fpt_finalize(set);
   }
   for (int id = 0; id < threads; ++id) EXPECT_EQ(got[id], expect) << "thread " << id;
+}
+
+// An allocation hook that refuses every block from the k-th on, for every
+// k up to the count of a whole set-up and precomputation: the set-up gives
+// a set or null, a precomputation that could not finish leaves its
+// transform not precomputed (its calls give NaN), and the release gives
+// back every block.
+TEST(Allocation, EveryFailureLeavesASetThatCanBeReleased) {
+  const int t = 4, N = 16;
+  Recurrence r = make_recurrence(Kind::associated, N, 3);
+  for (unsigned flags : {0u, unsigned{FPT_DIRECT_ONLY}, unsigned{FPT_FAST_ONLY}}) {
+    long total = 0;
+    {
+      plimtest::AllocCounter count;
+      fpt_plan_set *set = fpt_init(2, t, flags);
+      precompute(set, 0, r, 3, 1000.0);
+      precompute(set, 1, r, 3, 0.0);
+      total = count.allocations();
+      fpt_finalize(set);
+    }
+    for (long k = 0; k <= total; ++k) {
+      SCOPED_TRACE("flags " + std::to_string(flags) + ", failing from block " + std::to_string(k));
+      Values a(N + 1), y(N + 1);  // before the hook, which would refuse them
+      a.fill(1.0);
+      plimtest::FailingAllocator hook(k);
+      fpt_plan_set *set = fpt_init(2, t, flags);
+      if (set) {
+        precompute(set, 0, r, 3, 1000.0);
+        precompute(set, 1, r, 3, 0.0);
+        for (int m = 0; m < 2; ++m) {
+          const fpt_transform &T = set->transforms[m];
+          const bool fast = T.steps != nullptr, direct = T.direct_alpha != nullptr;
+          y.fill(0.0);
+          fpt_trafo(set, m, a.get(), y.get(), N, 0);
+          EXPECT_EQ(y.nan_count(0, N + 1), fast ? 0u : std::size_t{N + 1});
+          y.fill(0.0);
+          fpt_trafo_direct(set, m, a.get(), y.get(), N, 0);
+          EXPECT_EQ(y.nan_count(0, N + 1), direct ? 0u : std::size_t{N + 1});
+        }
+      }
+      if (!set) {
+        EXPECT_GT(hook.refused(), 0);
+      }
+      fpt_finalize(set);
+      EXPECT_EQ(hook.live(), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // What the plan flags do to the arrays (PLIMO_KEEP_F_HAT,
-// PLIMO_ZERO_UNUSED), and the silent returns of every transform when the
+// PLIMO_ZERO_UNUSED); the NaN outputs of every transform when the
 // process-wide precomputation is missing, too small, or lacks the part the
-// transform needs, or when an array is missing.
+// transform needs; the silent returns when an array is missing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "sphere_plan.hpp"
@@ -55,20 +56,28 @@ TEST(SphereFlags, ZeroUnusedClearsWhatHoldsNoCoefficient) {
 }
 
 // A state of the precomputation, and which of the four transforms (fast
-// transform, fast adjoint, direct transform, direct adjoint) then write.
+// transform, fast adjoint, direct transform, direct adjoint) then compute
+// their result; the others set every output value to NaN.
 struct GuardCase {
   std::string name;
   int degree;  // -1: no precomputation
   unsigned flags;
   int N;
-  bool writes[4];
+  bool computes[4];
 };
+
+// Output values (f of a transform, f_hat of an adjoint) that are NaN.
+std::size_t nan_values(const std::vector<cplx> &v) {
+  std::size_t c = 0;
+  for (const cplx &z : v) c += std::isnan(z.real()) && std::isnan(z.imag());
+  return c;
+}
 
 std::ostream &operator<<(std::ostream &os, const GuardCase &c) { return os << c.name; }
 
 class SphereGuards : public ::testing::TestWithParam<GuardCase> {};
 
-TEST_P(SphereGuards, TransformsWriteOnlyWithWhatTheyNeed) {
+TEST_P(SphereGuards, TransformsComputeOnlyWithWhatTheyNeed) {
   const GuardCase c = GetParam();
   plimo_forget();
   if (c.degree >= 0) plimo_precompute(c.degree, 1000.0, c.flags, 0);
@@ -76,10 +85,10 @@ TEST_P(SphereGuards, TransformsWriteOnlyWithWhatTheyNeed) {
   for (int i = 0; i < 4; ++i) {
     Plan plan(c.N, 25);
     plan.random(9);
-    const auto f_hat = plan.f_hat(), f = plan.f();
+    const bool forward = i % 2 == 0;
     fns[i](&plan.p);
-    const bool wrote = plan.f_hat() != f_hat || plan.f() != f;
-    EXPECT_EQ(wrote, c.writes[i]) << "transform " << i;
+    const auto out = forward ? plan.f() : plan.f_hat();
+    EXPECT_EQ(nan_values(out), c.computes[i] ? 0u : out.size()) << "transform " << i;
   }
   plimo_forget();
 }
@@ -96,31 +105,37 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"fast_only_small", 8, PLIMO_FAST_ONLY, 3, {false, false, false, false}}),
     [](const auto &info) { return info.param.name; });
 
-// After plimo_forget every transform returns without output; a larger
-// precomputation then covers a larger bandwidth.
+// After plimo_forget every transform gives NaN; a larger precomputation
+// then covers a larger bandwidth.
 TEST(SphereGuards, ForgetThenPrecomputeLarger) {
   plimo_forget();
   plimo_precompute(8, 1000.0, 0, 0);
   Plan plan(12, 30);
   plan.random(6);
-  const auto f_hat = plan.f_hat(), f = plan.f();
+  const auto f_hat = plan.f_hat();
   plimo_trafo(&plan.p);
-  EXPECT_EQ(plan.f(), f);
+  EXPECT_EQ(nan_values(plan.f()), 30u);
   // A second precomputation while ready changes nothing.
   plimo_precompute(16, 1000.0, 0, 0);
+  plan.set_f_hat(f_hat);
   plimo_trafo(&plan.p);
-  EXPECT_EQ(plan.f(), f);
+  EXPECT_EQ(nan_values(plan.f()), 30u);
   plimo_forget();
   plimo_forget();
   plimo_precompute(16, 1000.0, 0, 0);
   const auto exact = plan.trafo(plimo_trafo_direct, f_hat);
   EXPECT_LT(spheretest::rel_error(plan.trafo(plimo_trafo, f_hat), exact), 1e-10);
   plimo_forget();
-  const auto f_now = plan.f(), f_hat_now = plan.f_hat();
-  for (auto fn : {plimo_trafo, plimo_adjoint, plimo_trafo_direct, plimo_adjoint_direct})
+  for (auto fn : {plimo_trafo, plimo_trafo_direct}) {
+    plan.set_f_hat(f_hat);
     fn(&plan.p);
-  EXPECT_EQ(plan.f(), f_now);
-  EXPECT_EQ(plan.f_hat(), f_hat_now);
+    EXPECT_EQ(nan_values(plan.f()), 30u);
+  }
+  for (auto fn : {plimo_adjoint, plimo_adjoint_direct}) {
+    plan.set_f(exact);
+    fn(&plan.p);
+    EXPECT_EQ(nan_values(plan.f_hat()), plan.f_hat().size());
+  }
 }
 
 // A missing array makes every transform return without work.

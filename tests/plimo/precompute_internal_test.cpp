@@ -11,16 +11,6 @@ namespace {
 
 using plim::plimo::wisdom;
 
-int default_team() {
-  int count = 0;
-#pragma omp parallel
-  {
-#pragma omp single
-    count = omp_get_num_threads();
-  }
-  return count;
-}
-
 struct Scope {
   Scope(int N, unsigned flags, unsigned fpt_flags = 0) {
     plim::plimo::forget();
@@ -40,22 +30,47 @@ TEST(SpherePrecompute, DegreesAndSets) {
     EXPECT_EQ(wisdom.ready, 1);
     EXPECT_EQ(wisdom.max_degree, c.max_degree) << c.degree;
     EXPECT_EQ(wisdom.max_degree_log2, c.log2) << c.degree;
-    EXPECT_EQ(wisdom.thread_count, default_team());
-    ASSERT_EQ(wisdom.thread_sets != nullptr, c.sets) << c.degree;
+    ASSERT_EQ(wisdom.set != nullptr, c.sets) << c.degree;
     if (!c.sets) continue;
-    for (int t = 0; t < wisdom.thread_count; ++t) {
-      const fpt_plan_set *set = wisdom.thread_sets[t];
-      ASSERT_NE(set, nullptr);
-      EXPECT_EQ(set->transform_count, c.max_degree + 1);
-      EXPECT_EQ(set->degree_log2, c.log2);
-      EXPECT_EQ(set->flags, unsigned{FPT_BORROW_COEFFS | FPT_SYMMETRIC});
-      // Transform n is order n from degree n, on the rows of the tables.
-      for (int n = 0; n <= c.max_degree; ++n) {
-        EXPECT_EQ(set->transforms[n].first_degree, n);
-        EXPECT_EQ(set->transforms[n].direct_alpha, wisdom.alpha_table + n * (c.max_degree + 2));
-      }
+    const fpt_plan_set *set = wisdom.set;
+    EXPECT_EQ(set->transform_count, c.max_degree + 1);
+    EXPECT_EQ(set->degree_log2, c.log2);
+    EXPECT_EQ(set->flags, unsigned{FPT_BORROW_COEFFS | FPT_SYMMETRIC});
+    // Transform n is order n from degree n, on the rows of the tables.
+    for (int n = 0; n <= c.max_degree; ++n) {
+      EXPECT_EQ(set->transforms[n].first_degree, n);
+      EXPECT_NE(set->transforms[n].steps, nullptr);
+      EXPECT_EQ(set->transforms[n].direct_alpha, wisdom.alpha_table + n * (c.max_degree + 2));
     }
   }
+}
+
+// One set whatever the thread count: the orders are built in parallel into
+// it, and the data do not depend on how they were split.
+TEST(SpherePrecompute, OneSetWhateverTheThreadCount) {
+  const int N = 40;
+  std::vector<double> values[2];
+  for (int i = 0; i < 2; ++i) {
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(i == 0 ? 1 : 6);
+    Scope scope(N, 0);
+    omp_set_num_threads(saved);
+    const fpt_plan_set *set = wisdom.set;
+    ASSERT_NE(set, nullptr);
+    for (int n = 0; n <= wisdom.max_degree; ++n)
+      for (int tau = 1; tau < set->degree_log2; ++tau) {
+        const int L = 2 << tau;
+        for (int l = 0; l < (set->degree_bound + L - 1) / L; ++l) {
+          const fpt_cascade_step &s = set->transforms[n].steps[tau][l];
+          if (!s.step_scale) continue;
+          values[i].push_back(*s.step_scale);
+          values[i].push_back(s.is_stable);
+          for (double **u : {s.u11, s.u12, s.u21, s.u22})
+            if (*u) values[i].push_back((*u)[0]);
+        }
+      }
+  }
+  EXPECT_EQ(values[0], values[1]);
 }
 
 TEST(SpherePrecompute, TablesAreTheAllOrdersForms) {
@@ -74,13 +89,13 @@ TEST(SpherePrecompute, DirectOnlyAndFastOnly) {
   {
     Scope scope(20, PLIMO_DIRECT_ONLY);
     EXPECT_NE(wisdom.alpha_table, nullptr);
-    EXPECT_EQ(wisdom.thread_sets, nullptr);
+    EXPECT_EQ(wisdom.set, nullptr);
     EXPECT_EQ(wisdom.precompute_flags, unsigned{PLIMO_DIRECT_ONLY});
   }
   {
     Scope scope(20, PLIMO_DIRECT_ONLY | PLIMO_FAST_ONLY);
     EXPECT_EQ(wisdom.alpha_table, nullptr);
-    EXPECT_EQ(wisdom.thread_sets, nullptr);
+    EXPECT_EQ(wisdom.set, nullptr);
   }
   {
     // Sets keep copies; the caller's flags are reduced to the stabilisation
@@ -90,15 +105,15 @@ TEST(SpherePrecompute, DirectOnlyAndFastOnly) {
     EXPECT_EQ(wisdom.alpha_table, nullptr);
     EXPECT_EQ(wisdom.beta_table, nullptr);
     EXPECT_EQ(wisdom.gamma_table, nullptr);
-    ASSERT_NE(wisdom.thread_sets, nullptr);
-    const fpt_plan_set *set = wisdom.thread_sets[0];
+    ASSERT_NE(wisdom.set, nullptr);
+    const fpt_plan_set *set = wisdom.set;
     EXPECT_EQ(set->flags, unsigned{FPT_UNSTABILIZED | FPT_SYMMETRIC});
     EXPECT_NE(set->transforms[3].direct_alpha, nullptr);
     EXPECT_NE(set->transforms[3].steps, nullptr);
   }
   EXPECT_EQ(wisdom.ready, 0);
   EXPECT_EQ(wisdom.alpha_table, nullptr);
-  EXPECT_EQ(wisdom.thread_sets, nullptr);
+  EXPECT_EQ(wisdom.set, nullptr);
   // Forget keeps the description of the last precomputation.
   EXPECT_EQ(wisdom.precompute_flags, unsigned{PLIMO_FAST_ONLY});
   EXPECT_EQ(wisdom.max_degree, 32);
@@ -107,12 +122,12 @@ TEST(SpherePrecompute, DirectOnlyAndFastOnly) {
 TEST(SpherePrecompute, SecondCallWhileReadyChangesNothing) {
   Scope scope(8, 0);
   const double *alpha = wisdom.alpha_table;
-  fpt_plan_set **sets = wisdom.thread_sets;
+  const fpt_plan_set *set = wisdom.set;
   plim::plimo::precompute(64, 10.0, PLIMO_FAST_ONLY, 0);
   EXPECT_EQ(wisdom.max_degree, 8);
   EXPECT_EQ(wisdom.precompute_flags, 0u);
   EXPECT_EQ(wisdom.alpha_table, alpha);
-  EXPECT_EQ(wisdom.thread_sets, sets);
+  EXPECT_EQ(wisdom.set, set);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 // direct forms; independence of the thread count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "sphere_plan.hpp"
@@ -132,6 +134,38 @@ TEST(FastTransform, SetsWithoutSharedTables) {
           << poly << " " << fpt_flags;
     }
   }
+}
+
+// At bandwidths between powers of two the fast forms are as accurate as at
+// the power of two above, within a factor of two. Node values of the
+// cascade steps taken as by-products of Clenshaw sums lost a factor of
+// five there (the errors of the top coefficients of the polynomial stage,
+// largest near the poles).
+TEST(FastTransform, PolynomialStageBetweenPowersOfTwo) {
+  const int M = 400;
+  Precomputed wisdom(512);
+  std::map<int, double> error;
+  for (int N : {200, 256, 300, 384, 450, 512}) {
+    Plan plan(N, M);
+    plan.random(31 + N);
+    // The errors of the top coefficients gather near the poles, where the
+    // factor of P_1 = 1 - x that the cascade ends with is large: half of
+    // the nodes lie within 0.02 turns of one.
+    for (int j = 0; j < M / 2; ++j) plan.p.x[2 * j + 1] = j % 2 ? 0.5 - 0.0025 * j : 0.0025 * j;
+    plimo_precompute_x(&plan.p);
+    const auto f_hat = plan.f_hat(), f = plan.f();
+    const double e_trafo = spheretest::rel_error(plan.trafo(plimo_trafo, f_hat),
+                                                 plan.trafo(plimo_trafo_direct, f_hat));
+    const double e_adjoint =
+        spheretest::rel_error(spheretest::used(plan.adjoint(plimo_adjoint, f), N),
+                              spheretest::used(plan.adjoint(plimo_adjoint_direct, f), N));
+    error[N] = std::max(e_trafo, e_adjoint);
+  }
+  for (int N : {200, 300, 384, 450}) {
+    const int above = N <= 256 ? 256 : 512;
+    EXPECT_LT(error[N], 2.0 * error[above]) << "N " << N << " against " << above;
+  }
+  for (const auto &e : error) EXPECT_LT(e.second, 1e-11) << "N " << e.first;
 }
 
 // Unstabilised sets stay accurate at a moderate bandwidth.

@@ -4,6 +4,7 @@
 // sizes no plan has.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -253,6 +254,80 @@ TEST(Setup, FailedAllocationIsReportedAndThePlanStaysReleasable) {
     for (int j = 0; j < M; ++j) EXPECT_EQ(p.f[j][0], 42.0);
     plimr_finalize(&p);
     EXPECT_EQ(hook.live(), 0u);
+  }
+}
+
+// A hook that refuses every block from the k-th on, for every block that
+// plimr_init requests: no write through a refused block, the message where
+// a block of the plan's own failed, transforms that return without work
+// while an array is missing, and a release that gives back every block.
+TEST(Setup, EveryFailedAllocation) {
+  const int N = 4, M = 10;
+  long core_blocks = 0, total = 0;
+  {
+    AllocCounter count;
+    plim_plan c{};
+    int Ns[3] = {2 * N + 2, 2 * N + 2, 2 * N + 2}, ns[3] = {8 * N, 8 * N, 8 * N};
+    plim_init_guru(&c, 3, Ns, M, ns, 6, PLIMR_DEFAULT_CORE_FLAGS,
+                   FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    core_blocks = count.allocations();
+    plim_finalize(&c);
+    count.reset();
+    plimr_plan p{};
+    plimr_init(&p, N, M);
+    total = count.allocations();
+    plimr_finalize(&p);
+  }
+  ASSERT_GT(total, core_blocks);
+  for (long k = 0; k < total; ++k) {
+    SCOPED_TRACE("failing from block " + std::to_string(k));
+    plimtest::FailingAllocator hook(k, total);
+    plimr_plan p{};
+    ::testing::internal::CaptureStdout();
+    plimr_init(&p, N, M);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    hook.serve_all();
+    EXPECT_GT(hook.refused(), 0);
+    // Every block of the plan's own comes after the core plan's.
+    EXPECT_NE(out.find("Allocation failed!\n"), std::string::npos);
+    if (p.x)
+      for (int j = 0; j < 3 * M; ++j) p.x[j] = 0.5;
+    if (p.f)
+      for (int j = 0; j < M; ++j) p.f[j][0] = p.f[j][1] = 42.0;
+    plimr_precompute(&p);
+    plimr_trafo(&p);
+    plimr_adjoint(&p);
+    if (p.f) {
+      for (int j = 0; j < M; ++j) EXPECT_EQ(p.f[j][0], 42.0);
+    }
+    plimr_finalize(&p);
+    EXPECT_EQ(hook.live(), 0);
+  }
+}
+
+// Before plimr_precompute the core plan has no rotations: a transform then
+// gives NaN, not values at whatever the node array held; afterwards it
+// computes.
+TEST(Setup, TransformBeforeThePrecomputationGivesNaN) {
+  const int N = 3, M = 5;
+  const std::int64_t count = plimtest::so3_count(N);
+  for (unsigned core_flags :
+       {unsigned{PLIMR_DEFAULT_CORE_FLAGS}, unsigned{PLIMR_DEFAULT_CORE_FLAGS & ~PRE_PSI}}) {
+    plimr_plan p{};
+    plimr_init_guru(&p, N, M, PLIMR_DEFAULT_FLAGS, core_flags, 6, 1000);
+    for (int j = 0; j < 3 * M; ++j) p.x[j] = 0.3 + 0.1 * j;
+    for (std::int64_t i = 0; i < count; ++i) p.f_hat[i][0] = p.f_hat[i][1] = 1.0;
+    for (int j = 0; j < M; ++j) p.f[j][0] = p.f[j][1] = 1.0;
+    plimr_trafo(&p);
+    for (int j = 0; j < M; ++j) EXPECT_TRUE(std::isnan(p.f[j][0])) << core_flags << " " << j;
+    for (int j = 0; j < M; ++j) p.f[j][0] = p.f[j][1] = 1.0;
+    plimr_adjoint(&p);
+    for (std::int64_t i = 0; i < count; ++i) EXPECT_TRUE(std::isnan(p.f_hat[i][1])) << i;
+    plimr_precompute(&p);
+    for (std::int64_t i = 0; i < count; ++i) p.f_hat[i][0] = p.f_hat[i][1] = 1.0;
+    plimr_trafo(&p);
+    for (int j = 0; j < M; ++j) EXPECT_FALSE(std::isnan(p.f[j][0])) << core_flags << " " << j;
+    plimr_finalize(&p);
   }
 }
 

@@ -33,14 +33,17 @@ void AllocCounter::hook_free(void *p) {
 }
 
 std::atomic<long> FailingAllocator::limit_{-1};
+std::atomic<long> FailingAllocator::end_{LONG_MAX};
+std::atomic<long> FailingAllocator::requests_{0};
 std::atomic<long> FailingAllocator::served_{0};
 std::atomic<long> FailingAllocator::refused_{0};
 std::atomic<long> FailingAllocator::live_{0};
 
-FailingAllocator::FailingAllocator(long serve)
+FailingAllocator::FailingAllocator(long serve, long end)
     : saved_malloc_(plim_malloc_hook), saved_free_(plim_free_hook) {
   limit_ = serve;
-  served_ = refused_ = live_ = 0;
+  end_ = end;
+  requests_ = served_ = refused_ = live_ = 0;
   plim_malloc_hook = &hook_malloc;
   plim_free_hook = &hook_free;
 }
@@ -51,8 +54,9 @@ FailingAllocator::~FailingAllocator() {
 }
 
 void *FailingAllocator::hook_malloc(std::size_t n) {
+  const long i = requests_.fetch_add(1);
   const long limit = limit_.load();
-  if (limit >= 0 && served_.load() >= limit) {
+  if (limit >= 0 && i >= limit && i < end_.load()) {
     ++refused_;
     return nullptr;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
@@ -39,13 +40,14 @@ class AllocCounter {
   void (*saved_free_)(void *);
 };
 
-// Installs allocation hooks for its lifetime that serve the first `serve`
-// blocks and return null for every request after them (serve < 0: serve
-// all), counting the blocks served and those still live. Blocks are
-// 32-byte aligned.
+// Installs allocation hooks for its lifetime that return null for the
+// requests numbered serve .. end-1 (counted from 0 in the order made) and
+// serve the others (serve < 0: serve all), counting the blocks served,
+// refused and still live; for walking a set-up through every allocation
+// that can fail. Blocks are 32-byte aligned.
 class FailingAllocator {
  public:
-  explicit FailingAllocator(long serve = -1);
+  explicit FailingAllocator(long serve = -1, long end = LONG_MAX);
   ~FailingAllocator();
   FailingAllocator(const FailingAllocator &) = delete;
   FailingAllocator &operator=(const FailingAllocator &) = delete;
@@ -58,7 +60,7 @@ class FailingAllocator {
  private:
   static void *hook_malloc(std::size_t n);
   static void hook_free(void *p);
-  static std::atomic<long> limit_, served_, refused_, live_;
+  static std::atomic<long> limit_, end_, requests_, served_, refused_, live_;
   void *(*saved_malloc_)(std::size_t);
   void (*saved_free_)(void *);
 };
