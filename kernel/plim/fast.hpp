@@ -58,8 +58,11 @@ void convolve(plim_plan &p) {
   if (strategy == PRE_FULL_PSI) return gather_full_table(p, CallOrder(p, false));
   sort_if_needed(p);
   const CallOrder order(p, gather_needs_order(p));
+  // (The node kernels serve one to three dimensions: no instance of theirs
+  // for the general form.)
   NodeJob job;
-  if (fast_job<D>(p, strategy, order, job)) return gather_nodes<D>(p, job);
+  if constexpr (D >= 1 && D <= 3)
+    if (fast_job<D>(p, strategy, order, job)) return gather_nodes<D>(p, job);
   with_source<D>(p, strategy, [&](const auto &src) { gather<D>(p, src, order); });
 }
 
@@ -78,8 +81,9 @@ void spread(plim_plan &p) {
     return alone ? spread_full_table_alone(p, NodeOrder{order.nodes()})
                  : spread_full_table_blockwise(p, order);
   NodeJob job;
-  if (fast_job<D>(p, strategy, order, job))
-    return alone ? spread_nodes_alone<D>(p, job) : spread_nodes_blockwise<D>(p, job, order);
+  if constexpr (D >= 1 && D <= 3)
+    if (fast_job<D>(p, strategy, order, job))
+      return alone ? spread_nodes_alone<D>(p, job) : spread_nodes_blockwise<D>(p, job, order);
   with_source<D>(p, strategy, [&](const auto &src) {
     if (alone) return spread_alone<D>(p, src, NodeOrder{order.nodes()});
     spread_blockwise<D>(p, src, order);
