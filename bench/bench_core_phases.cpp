@@ -1,8 +1,8 @@
 // The phases of the core's fast transform and adjoint, timed one by one on
 // the three cases of bench_core under its best word (PRE_PSI, SORT_NODES,
 // OMP_BLOCKWISE_ADJOINT): the clear of the grid, the deconvolution, the FFT,
-// the gather (transform) and the clear, the spreading, the FFT and the
-// deconvolution (adjoint), each the median of nine runs and set beside the
+// the gather (transform) and the spreading with its clear of the grid, the
+// FFT and the deconvolution (adjoint), each the median of nine runs beside the
 // FFT of the same run; and the plan's node sort (fresh nodes, and the same
 // nodes again). Built against the library's internal archive, since the
 // phases are not exported. Run at OMP_NUM_THREADS=1 and 8.
@@ -56,9 +56,9 @@ void phases(const Case &c, int reps) {
     p.f_hat[i][0] = u(gen), p.f_hat[i][1] = u(gen);
   for (std::int64_t i = 0; i < p.node_count; ++i) p.f[i][0] = u(gen), p.f[i][1] = u(gen);
   plim_precompute_one_psi(&p);
-  const char *names[] = {"clear",  "deconvolve", "FFT",          "gather", "clear",
-                         "spread", "FFT",        "deconvolve^T", "sort",   "sort again"};
-  std::vector<double> t[10];
+  const char *names[] = {"clear", "deconvolve",   "FFT",  "gather",    "clear+spread",
+                         "FFT",   "deconvolve^T", "sort", "sort again"};
+  std::vector<double> t[9];
   for (int r = 0; r < reps; ++r) {
     p.g_hat = p.g_hat_buf;
     p.g = p.g_buf;
@@ -72,15 +72,13 @@ void phases(const Case &c, int reps) {
     s[3] = now();
     convolve<D>(p);
     s[4] = now();
-    clear(p.g, p.grid_point_count);
-    s[5] = now();
     spread<D>(p);
-    s[6] = now();
+    s[5] = now();
     fftw_execute(p.fft_backward_plan);
-    s[7] = now();
+    s[6] = now();
     deconvolve<D, true>(p);
-    s[8] = now();
-    for (int k = 0; k < 8; ++k) t[k].push_back(s[k + 1] - s[k]);
+    s[7] = now();
+    for (int k = 0; k < 7; ++k) t[k].push_back(s[k + 1] - s[k]);
   }
   for (int r = 0; r < 3; ++r) {
     fresh_nodes();
@@ -89,13 +87,13 @@ void phases(const Case &c, int reps) {
     const double b = now();
     plim::core::sort_nodes(p);
     const double e = now();
-    t[8].push_back(b - a);
-    t[9].push_back(e - b);
+    t[7].push_back(b - a);
+    t[8].push_back(e - b);
   }
   const double fft = median(t[2]);
   std::printf("%s, %d threads (FFT units: the FFT of the plan's grid, %.2f ms)\n", c.name,
               omp_get_max_threads(), fft * 1e3);
-  for (int k = 0; k < 10; ++k)
+  for (int k = 0; k < 9; ++k)
     std::printf("  %-13s %9.2f ms %7.2f\n", names[k], median(t[k]) * 1e3, median(t[k]) / fft);
   plim_finalize(&p);
 }
