@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fast_test_plans.hpp"
+#include "support/cutoffs.hpp"
 
 namespace {
 
@@ -54,30 +55,22 @@ TEST_P(LargeCutOff, EveryStrategyIsAsAccurateAsAtEight) {
 
   for (const auto &s : plimtest::strategies()) {
     for (unsigned phi_hut : {0u, unsigned{PRE_PHI_HUT}}) {
-      double at_eight = 0.0, at_eight_adj = 0.0;
-      for (int m : {8, 50, 100, 150, 200, 500}) {
-        const std::string what =
-            std::string(s.name) + (phi_hut ? " PRE_PHI_HUT" : "") + " m=" + std::to_string(m);
-        Plan plan(N, M, {g.n}, m, plimtest::kOwned | FFT_OUT_OF_PLACE | s.bit | phi_hut);
-        for (int j = 0; j < M; ++j) plan.p.x[j] = x[j];
-        plim_precompute_one_psi(&plan.p);
-        plan.set_f_hat(f_hat);
-        const double e = rel_error(plan.trafo(), exact);
-        plan.set_f(f);
-        const double e_adj = rel_error(plan.adjoint(), exact_adj);
-        if (m == 8) {
-          at_eight = e;
-          at_eight_adj = e_adj;
-          continue;
-        }
-        // A tenth above m = 8's error: rounding of a few more terms.
-        EXPECT_LE(e, 1.1 * at_eight) << what;
-        EXPECT_LE(e_adj, 1.1 * at_eight_adj) << what;
-      }
+      const std::string what = std::string(s.name) + (phi_hut ? " PRE_PHI_HUT" : "");
+      const auto eight = plimtest::expect_large_cutoffs_as_accurate(
+          [&](int m) {
+            Plan plan(N, M, {g.n}, m, plimtest::kOwned | FFT_OUT_OF_PLACE | s.bit | phi_hut);
+            for (int j = 0; j < M; ++j) plan.p.x[j] = x[j];
+            plim_precompute_one_psi(&plan.p);
+            plan.set_f_hat(f_hat);
+            const double e = rel_error(plan.trafo(), exact);
+            plan.set_f(f);
+            return std::make_pair(e, rel_error(plan.adjoint(), exact_adj));
+          },
+          what);
       // The comparison means something: m = 8 is accurate here.
       const double ceiling = s.bit == PRE_LIN_PSI ? 5e-8 : g.n == 2048 ? 1e-14 : 2e-10;
-      EXPECT_LT(at_eight, ceiling) << s.name;
-      EXPECT_LT(at_eight_adj, ceiling) << s.name;
+      EXPECT_LT(eight.first, ceiling) << s.name;
+      EXPECT_LT(eight.second, ceiling) << s.name;
     }
   }
 }

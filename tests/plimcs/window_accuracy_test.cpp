@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cutoffs.hpp"
 #include "trig_plans.hpp"
 
 namespace {
@@ -38,29 +39,22 @@ TYPED_TEST(TrigWindowAccuracy, LargeCutOffsAreAsAccurateAsEight) {
   const auto exact_adj = plimtest::naive_trig_adjoint(Api::odd, N, M, x.data(), f.data());
   for (const auto &s : plimtest::trig_strategies()) {
     for (unsigned phi_hut : {0u, unsigned{PRE_PHI_HUT}}) {
-      double at_eight = 0.0, at_eight_adj = 0.0;
-      for (int m : {8, 50, 100, 150, 200, 500}) {
-        const std::string what =
-            std::string(s.name) + (phi_hut ? " PRE_PHI_HUT" : "") + " m=" + std::to_string(m);
-        TrigPlan<TypeParam> plan(N, M, m,
-                                 plimtest::kTrigOwned | FFT_OUT_OF_PLACE | s.bit | phi_hut);
-        std::copy(x.begin(), x.end(), plan.p.x);
-        Api::precompute_one_psi(&plan.p);
-        plan.set_f_hat(f_hat);
-        const double e = rel_error(plan.trafo(), exact);
-        plan.set_f(f);
-        const double e_adj = rel_error(plan.adjoint(), exact_adj);
-        if (m == 8) {
-          at_eight = e;
-          at_eight_adj = e_adj;
-          continue;
-        }
-        EXPECT_LE(e, 1.1 * at_eight) << what;
-        EXPECT_LE(e_adj, 1.1 * at_eight_adj) << what;
-      }
+      const std::string what = std::string(s.name) + (phi_hut ? " PRE_PHI_HUT" : "");
+      const auto eight = plimtest::expect_large_cutoffs_as_accurate(
+          [&](int m) {
+            TrigPlan<TypeParam> plan(N, M, m,
+                                     plimtest::kTrigOwned | FFT_OUT_OF_PLACE | s.bit | phi_hut);
+            std::copy(x.begin(), x.end(), plan.p.x);
+            Api::precompute_one_psi(&plan.p);
+            plan.set_f_hat(f_hat);
+            const double e = rel_error(plan.trafo(), exact);
+            plan.set_f(f);
+            return std::make_pair(e, rel_error(plan.adjoint(), exact_adj));
+          },
+          what);
       const double ceiling = s.bit == PRE_LIN_PSI ? 5e-7 : 2e-14;
-      EXPECT_LT(at_eight, ceiling) << s.name;
-      EXPECT_LT(at_eight_adj, ceiling) << s.name;
+      EXPECT_LT(eight.first, ceiling) << s.name;
+      EXPECT_LT(eight.second, ceiling) << s.name;
     }
   }
 }
