@@ -5,7 +5,9 @@
 // FFT and the deconvolution (adjoint), each the median of nine runs beside the
 // FFT of the same run; and the plan's node sort (fresh nodes, and the same
 // nodes again). Built against the library's internal archive, since the
-// phases are not exported. Run at OMP_NUM_THREADS=1 and 8.
+// phases are not exported. Run at OMP_NUM_THREADS=1 and 8; the arguments,
+// if any, name the dimensions to run ("3", "1 2") and, after "-r", the
+// number of runs of each phase.
 #include <fftw3.h>
 #include <omp.h>
 
@@ -13,6 +15,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -100,9 +104,20 @@ void phases(const Case &c, int reps) {
 
 }  // namespace
 
-int main() {
-  phases<1>({"1-d N = 2^20, M = 2^21, m = 5", {1 << 20}, 1 << 21, 5}, 9);
-  phases<2>({"2-d N = 512^2, M = 10^6, m = 7", {512, 512}, 1000000, 7}, 9);
-  phases<3>({"3-d N = 64^3, M = 10^6, m = 7", {64, 64, 64}, 1000000, 7}, 9);
+int main(int argc, char **argv) {
+  bool dims[4] = {false, false, false, false}, any = false;
+  int reps = 9;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc) {
+      reps = std::max(1, std::atoi(argv[++i]));
+    } else {
+      const int d = std::atoi(argv[i]);
+      if (d >= 1 && d <= 3) dims[d] = any = true;
+    }
+  }
+  if (!any) dims[1] = dims[2] = dims[3] = true;
+  if (dims[1]) phases<1>({"1-d N = 2^20, M = 2^21, m = 5", {1 << 20}, 1 << 21, 5}, reps);
+  if (dims[2]) phases<2>({"2-d N = 512^2, M = 10^6, m = 7", {512, 512}, 1000000, 7}, reps);
+  if (dims[3]) phases<3>({"3-d N = 64^3, M = 10^6, m = 7", {64, 64, 64}, 1000000, 7}, reps);
   return 0;
 }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "plim/node_kernels_table.hpp"
 #include "plim/simd.hpp"
@@ -307,12 +308,20 @@ struct GatherForm {
   static constexpr bool kPointwise = kRegs <= Isa::kVectorRegs / 2;
   static constexpr int kFit = Isa::kVectorRegs / 2 / kRegs;
   static constexpr int kMaxGroup = !kPointwise ? 4 : kFit < 1 ? 1 : kFit > 4 ? 4 : kFit;
+  static constexpr int kSaved = (kPointwise ? kRegs : 1) * L;  // doubles of a node's sums
 };
 
+// In three dimensions a group may run a pass of the rows i0 = r0 .. r1-1 of
+// its first dimension only: its sums are then taken from `saved` (unless
+// r0 = 0) and put back there (unless r1 = W), GatherForm<W>::kSaved doubles
+// per node, so that the passes of a run of groups go through the grid
+// rows one block at a time (gather_range).
 template <int D, int W, int G>
-PLIM_KERNEL_INLINE void gather_group(const NodeJob &job, const Window<D> *win, const int64_t *j) {
+PLIM_KERNEL_INLINE void gather_group(const NodeJob &job, const Window<D> *win, const int64_t *j,
+                                     int r0 = 0, int r1 = W, double *saved = nullptr) {
   constexpr int kRegs = LastDim<W>::kRegs;
   constexpr bool kPointwise = GatherForm<W>::kPointwise;
+  constexpr int kParts = kPointwise ? kRegs : 1;
   const double *g = job.g;
   const int64_t *n = job.n;
   const int64_t nl = n[D - 1];
@@ -327,12 +336,13 @@ PLIM_KERNEL_INLINE void gather_group(const NodeJob &job, const Window<D> *win, c
   }
   // Pointwise: the sums part[b][k]; else the sums in part[b][0] and the
   // doubled values of the last dimension in wd.
-  V part[G][kPointwise ? kRegs : 1];
+  V part[G][kParts];
   alignas(64) double wd[kPointwise ? 1 : G][kPointwise ? 1 : kRegs * L];
 #pragma GCC unroll 4
   for (int b = 0; b < G; ++b) {
 #pragma GCC unroll 8
-    for (int k = 0; k < (kPointwise ? kRegs : 1); ++k) part[b][k] = Isa::zero();
+    for (int k = 0; k < kParts; ++k)
+      part[b][k] = r0 > 0 ? Isa::load(saved + (b * kParts + k) * L) : Isa::zero();
     if constexpr (!kPointwise) {
       const LastDim<W> last(win[b].values[D - 1]);
       for (int k = 0; k < kRegs; ++k) Isa::store(wd[b] + k * L, last.wd[k]);
@@ -378,7 +388,7 @@ PLIM_KERNEL_INLINE void gather_group(const NodeJob &job, const Window<D> *win, c
     int64_t rows0[W], rows1[W];
     positions<W>(win[0].start[0], n[0], rows0);
     positions<W>(win[0].start[1], n[1], rows1);
-    for (int i0 = 0; i0 < W; ++i0) {
+    for (int i0 = r0; i0 < r1; ++i0) {
       const int64_t outer = rows0[i0] * n[1];
       double w0[G];
 #pragma GCC unroll 4
@@ -389,6 +399,13 @@ PLIM_KERNEL_INLINE void gather_group(const NodeJob &job, const Window<D> *win, c
         for (int b = 0; b < G; ++b) add_row(base, b, Isa::set1(w0[b] * win[b].values[1][i1]));
       }
     }
+  }
+  if (r1 < W) {
+#pragma GCC unroll 4
+    for (int b = 0; b < G; ++b)
+#pragma GCC unroll 8
+      for (int k = 0; k < kParts; ++k) Isa::store(saved + (b * kParts + k) * L, part[b][k]);
+    return;
   }
 #pragma GCC unroll 4
   for (int b = 0; b < G; ++b) {
@@ -403,12 +420,190 @@ PLIM_KERNEL_INLINE void gather_group(const NodeJob &job, const Window<D> *win, c
   }
 }
 
+// ----------------------------------------------------- gather in frames
+
+// On sets of 512-bit registers a load that is not aligned to its register
+// crosses a cache line and costs two, and a window's row starts at any
+// point. There each node sums its rows over a frame of whole registers
+// aligned to the grid row (the register that holds its first point and
+// those after it, Frame<W>::kRegs in all: one more than the row needs where
+// the row starts inside a register), every load aligned where the rows
+// are, and the last dimension's values, moved to the node's place in the
+// frame with zeros beside it, weigh the sums at the end. The node's
+// arithmetic depends on its own window alone (not on its neighbours, the
+// node order or the team). A frame that runs past the end of the grid row
+// takes its registers after the end from the row's start, where the row's
+// length is a whole number of registers; other frames past the end, and
+// rows too short for a frame, go the way above.
+template <int W>
+struct Frame {
+  static constexpr bool kUsed = Isa::L == 8;
+  static constexpr int kPts = Isa::L / 2;  // points per register
+  static constexpr int kRegs = (W + 2 * (kPts - 1)) / kPts;
+  static constexpr int kFit = (Isa::kVectorRegs - 4) / kRegs;
+  static constexpr int kMaxGroup = kFit < 1 ? 1 : kFit > 4 ? 4 : kFit;
+  static constexpr int kSaved = kRegs * L;  // doubles of a node's sums
+};
+
+enum FrameKind : int { kFramePlain = 0, kFrameWrapped = 1, kNoFrame = 2 };
+
+template <int D, int W>
+PLIM_KERNEL_INLINE int frame_kind(const NodeJob &job, const Window<D> &w) {
+  constexpr int P = Frame<W>::kPts, span = Frame<W>::kRegs * Frame<W>::kPts;
+  const int64_t nl = job.n[D - 1];
+  if (D == 1 || !Frame<W>::kUsed || span > nl) return kNoFrame;
+  const int64_t a = w.start[D - 1] - w.start[D - 1] % P;
+  if (a + span <= nl) return kFramePlain;
+  return nl % P == 0 ? kFrameWrapped : kNoFrame;
+}
+
+// The outer values' products w_0[i0] w_1[i1] of G nodes for one row i0 of
+// the first dimension, in memory, so that a row broadcasts its node's value
+// from there.
+template <int D, int W, int G>
+PLIM_KERNEL_INLINE void outer_products(const Window<D> *win, int i0, double (*sc)[W]) {
+#pragma GCC unroll 4
+  for (int b = 0; b < G; ++b) {
+    const double w0 = win[b].values[0][i0];
+    const double *w1 = win[b].values[1];
+#pragma GCC unroll 18
+    for (int l = 0; l < W; ++l) sc[b][l] = w0 * w1[l];
+  }
+}
+
+// The frames' gather of G nodes with the same outer rows (Wrapped: one node
+// whose frame runs past the end of the row), rows i0 = r0 .. r1-1 of the
+// first dimension in three dimensions, the sums kept in `saved` between
+// passes as in gather_group.
+template <int D, int W, int G, bool Wrapped>
+PLIM_KERNEL_INLINE void gather_frames(const NodeJob &job, const Window<D> *win, const int64_t *j,
+                                      int r0, int r1, double *saved) {
+  constexpr int F = Frame<W>::kRegs, P = Frame<W>::kPts;
+  static_assert(!Wrapped || G == 1, "a wrapped frame goes alone");
+  const double *g = job.g;
+  const int64_t *n = job.n;
+  const int64_t nl = n[D - 1];
+  // Doubles from a row's start to each node's frame, and (Wrapped) to each
+  // register of the frame.
+  int64_t at[G], reg[Wrapped ? F : 1];
+#pragma GCC unroll 4
+  for (int b = 0; b < G; ++b) at[b] = 2 * (win[b].start[D - 1] - win[b].start[D - 1] % P);
+  if constexpr (Wrapped)
+    for (int k = 0; k < F; ++k)
+      reg[k] = at[0] + k * L < 2 * nl ? at[0] + k * L : at[0] + k * L - 2 * nl;
+  V part[G][F];
+#pragma GCC unroll 4
+  for (int b = 0; b < G; ++b)
+#pragma GCC unroll 8
+    for (int k = 0; k < F; ++k)
+      part[b][k] = r0 > 0 ? Isa::load(saved + (b * F + k) * L) : Isa::zero();
+  auto add_row = [&](const double *row, int b, V s) PLIM_KERNEL_LAMBDA {
+    // One address per node and row, the registers at fixed offsets from it
+    // (the empty statement keeps the compiler from holding an address per
+    // register, which would not fit the general registers).
+    const double *r = row + at[b];
+    __asm__("" : "+r"(r));
+#pragma GCC unroll 8
+    for (int k = 0; k < F; ++k)
+      part[b][k] = Isa::fma(Isa::load(Wrapped ? row + reg[k] : r + k * L), s, part[b][k]);
+  };
+  if constexpr (D == 1) {
+    add_row(g, 0, Isa::set1(1.0));
+  } else if constexpr (D == 2) {
+    int64_t rows[W];
+    positions<W>(win[0].start[0], n[0], rows);
+    for (int i0 = 0; i0 < W; ++i0) {
+      const double *row = g + 2 * rows[i0] * nl;
+#pragma GCC unroll 4
+      for (int b = 0; b < G; ++b) add_row(row, b, Isa::set1(win[b].values[0][i0]));
+    }
+  } else {
+    int64_t rows0[W], rows1[W];
+    positions<W>(win[0].start[0], n[0], rows0);
+    positions<W>(win[0].start[1], n[1], rows1);
+    alignas(64) double sc[G][W];
+    for (int i0 = r0; i0 < r1; ++i0) {
+      outer_products<D, W, G>(win, i0, sc);
+      const int64_t outer = rows0[i0] * n[1];
+      for (int i1 = 0; i1 < W; ++i1) {
+        const double *row = g + 2 * (outer + rows1[i1]) * nl;
+#pragma GCC unroll 4
+        for (int b = 0; b < G; ++b) add_row(row, b, Isa::set1(sc[b][i1]));
+      }
+    }
+  }
+  if (r1 < W) {
+#pragma GCC unroll 4
+    for (int b = 0; b < G; ++b)
+#pragma GCC unroll 8
+      for (int k = 0; k < F; ++k) Isa::store(saved + (b * F + k) * L, part[b][k]);
+    return;
+  }
+  constexpr int kValueRegs = (F * P + L - 1) / L;
+#pragma GCC unroll 4
+  for (int b = 0; b < G; ++b) {
+    // Point i of the frame holds the node's value i - d.
+    const int d = static_cast<int>(win[b].start[D - 1] % P);
+    V wv[kValueRegs];
+    for (int q = 0; q < kValueRegs; ++q)
+      wv[q] = Isa::load_lanes(win[b].values[D - 1], q * L - d, d - q * L, W + d - q * L);
+    V acc = Isa::mul(part[b][0], Isa::doubled(wv[0], 0));
+#pragma GCC unroll 8
+    for (int k = 1; k < F; ++k) acc = Isa::fma(part[b][k], Isa::doubled(wv[k / 2], k % 2), acc);
+    Isa::sum_pairs(acc, job.f + 2 * j[b], job.f + 2 * j[b] + 1);
+  }
+}
+
+// The frames' gather of a run of count nodes with plain frames, count at
+// most G: one instance per group size.
+template <int D, int W, int G = Frame<W>::kMaxGroup>
+PLIM_KERNEL_INLINE void gather_frames_run(const NodeJob &job, const Window<D> *win,
+                                          const int64_t *node, int count, int r0, int r1,
+                                          double *saved) {
+  if constexpr (G > 1)
+    if (count < G) return gather_frames_run<D, W, G - 1>(job, win, node, count, r0, r1, saved);
+  gather_frames<D, W, G, false>(job, win, node, r0, r1, saved);
+}
+
 // Whether two windows share their outer rows.
 template <int D>
 PLIM_KERNEL_INLINE bool same_rows(const Window<D> &a, const Window<D> &b) {
   for (int t = 0; t + 1 < D; ++t)
     if (a.start[t] != b.start[t]) return false;
   return true;
+}
+
+// In three dimensions the nodes go in runs of up to kRun consecutive
+// positions whose windows share their outer rows (the same first points in
+// the first two dimensions: the nodes of a grid row in grid order), and the
+// runs' groups go through the rows of the first dimension kPassRows at a
+// time: a pass reads or writes 16 kPassRows rows of the last dimension
+// (m = 7) over the run's span, some 20 kB for a run of 32 nodes, where a
+// node's window alone is 64 kB, beyond the first-level cache.
+constexpr int kRun = 32;
+constexpr int kPassRows = 4;
+
+template <int D, bool Write, class Fn>
+PLIM_KERNEL_INLINE void for_runs(const NodeJob &job, int64_t p0, int64_t p1, int W, Fn &&fn) {
+  Window<D> win[kRun + 1];
+  int64_t node[kRun + 1];
+  int count = 0;
+  for (int64_t pos = p0; pos < p1; ++pos) {
+    if ((pos - p0) % kBatch == 0) prefetch_ahead<D, Write>(job, pos, p1, W);
+    node[count] = node_at(job, pos);
+    window_of<D>(job, pos, node[count], W, win[count]);
+    if (count == 0 || (count < kRun && same_rows(win[0], win[count]))) {
+      ++count;
+      continue;
+    }
+    fn(win, node, count);
+    // The node that ended the run begins the next.
+    win[0] = win[count];
+    for (int t = 0; t < D; ++t) win[0].values[t] = win[0].w[t];
+    node[0] = node[count];
+    count = 1;
+  }
+  if (count > 0) fn(win, node, count);
 }
 
 template <int D, bool Write, class Fn>
@@ -435,24 +630,83 @@ constexpr int kMaxGroup = 4;
 // at most G: one instance per group size.
 template <int D, int W, int G = GatherForm<W>::kMaxGroup>
 PLIM_KERNEL_INLINE void gather_run(const NodeJob &job, const Window<D> *win, const int64_t *node,
-                                   int count) {
+                                   int count, int r0 = 0, int r1 = W, double *saved = nullptr) {
   if constexpr (G > 1)
-    if (count < G) return gather_run<D, W, G - 1>(job, win, node, count);
-  gather_group<D, W, G>(job, win, node);
+    if (count < G) return gather_run<D, W, G - 1>(job, win, node, count, r0, r1, saved);
+  gather_group<D, W, G>(job, win, node, r0, r1, saved);
+}
+
+// The groups of a batch or run of nodes for the gather: runs of nodes with
+// the same outer rows, in frames where they fit (plain frames up to
+// Frame<W>::kMaxGroup at a time, a wrapped frame alone), else as before.
+struct GatherGroup {
+  int begin, end, kind;
+};
+
+template <int D, int W>
+PLIM_KERNEL_INLINE int gather_groups(const NodeJob &job, const Window<D> *win, int count,
+                                     GatherGroup *groups) {
+  int made = 0;
+  for (int b = 0; b < count;) {
+    const int kind = frame_kind<D, W>(job, win[b]);
+    int e = b + 1;
+    const int most = kind == kFramePlain ? Frame<W>::kMaxGroup
+                     : kind == kNoFrame  ? (D > 1 ? GatherForm<W>::kMaxGroup : 1)
+                                         : 1;
+    while (e < count && e - b < most && same_rows(win[b], win[e]) &&
+           frame_kind<D, W>(job, win[e]) == kind)
+      ++e;
+    groups[made++] = {b, e, kind};
+    b = e;
+  }
+  return made;
+}
+
+template <int D, int W>
+PLIM_KERNEL_INLINE void gather_one_group(const NodeJob &job, const Window<D> *win,
+                                         const int64_t *node, const GatherGroup &gr, int r0, int r1,
+                                         double *saved) {
+  const int count = gr.end - gr.begin;
+  if (gr.kind == kFramePlain)
+    gather_frames_run<D, W>(job, win + gr.begin, node + gr.begin, count, r0, r1, saved);
+  else if (gr.kind == kFrameWrapped)
+    gather_frames<D, W, 1, true>(job, win + gr.begin, node + gr.begin, r0, r1, saved);
+  else
+    gather_run<D, W>(job, win + gr.begin, node + gr.begin, count, r0, r1, saved);
 }
 
 template <int D, int W>
 void gather_range(const NodeJob &job, int64_t p0, int64_t p1) {
+  constexpr int kSlot =
+      GatherForm<W>::kSaved > Frame<W>::kSaved ? GatherForm<W>::kSaved : Frame<W>::kSaved;
+  if constexpr (D == 3) {
+    // The nodes of a run share all their rows: pass by pass (a few rows of
+    // the first dimension each), every group of the run adds those rows,
+    // which stay in the first-level cache from one group to the next. A
+    // node's sums are formed in the same order as in one pass.
+    for_runs<D, true>(
+        job, p0, p1, W,
+        [&](const Window<D> *win, const int64_t *node, int count) __attribute__((always_inline)) {
+          GatherGroup groups[kRun];
+          const int made = gather_groups<D, W>(job, win, count, groups);
+          alignas(64) double saved[kRun * kSlot];
+          if (made == 1) return gather_one_group<D, W>(job, win, node, groups[0], 0, W, saved);
+          for (int r0 = 0; r0 < W; r0 += kPassRows) {
+            const int r1 = r0 + kPassRows < W ? r0 + kPassRows : W;
+            for (int q = 0; q < made; ++q)
+              gather_one_group<D, W>(job, win, node, groups[q], r0, r1,
+                                     saved + groups[q].begin * kSlot);
+          }
+        });
+    return;
+  }
   for_batches<D, true>(
       job, p0, p1, W,
       [&](const Window<D> *win, const int64_t *node, int64_t count) __attribute__((always_inline)) {
-        for (int64_t b = 0; b < count;) {
-          int64_t e = b + 1;
-          if constexpr (D > 1)
-            while (e < count && e - b < GatherForm<W>::kMaxGroup && same_rows(win[b], win[e])) ++e;
-          gather_run<D, W>(job, win + b, node + b, static_cast<int>(e - b));
-          b = e;
-        }
+        GatherGroup groups[kBatch];
+        const int made = gather_groups<D, W>(job, win, static_cast<int>(count), groups);
+        for (int q = 0; q < made; ++q)
+          gather_one_group<D, W>(job, win, node, groups[q], 0, W, nullptr);
       });
 }
 
@@ -496,8 +750,8 @@ PLIM_KERNEL_INLINE void add_row(double *g, int64_t base, int64_t start, int64_t 
 }
 
 template <int D, int W>
-inline void spread_node(const NodeJob &job, const Window<D> &win, int64_t j, int64_t lo,
-                        int64_t hi) {
+inline void spread_node(const NodeJob &job, const Window<D> &win, int64_t j, int64_t lo, int64_t hi,
+                        int r0 = 0, int r1 = W) {
   double *g = job.g;
   const int64_t *n = job.n;
   const LastDim<W> last(win.values[D - 1]);
@@ -534,7 +788,7 @@ inline void spread_node(const NodeJob &job, const Window<D> &win, int64_t j, int
     positions<W>(win.start[0], n[0], rows0);
     positions<W>(win.start[1], n[1], rows1);
     const double *w0 = win.values[0], *w1 = win.values[1];
-    for (int i0 = 0; i0 < W; ++i0) {
+    for (int i0 = r0; i0 < r1; ++i0) {
       if (rows0[i0] < lo || rows0[i0] > hi) continue;
       for (int i1 = 0; i1 < W; ++i1)
         add_row<W>(g, (rows0[i0] * n[1] + rows1[i1]) * n[2], win.start[2], n[2], fw,
@@ -565,7 +819,7 @@ struct GroupSpan {
 
 template <int D, int W, int G>
 PLIM_KERNEL_INLINE void spread_group(const NodeJob &job, const Window<D> *win, const int64_t *j,
-                                     int64_t lo, int64_t hi) {
+                                     int64_t lo, int64_t hi, int r0 = 0, int r1 = W) {
   constexpr int kRegs = GroupSpan<W>::kRegs;
   constexpr int kValueRegs = (GroupSpan<W>::kPoints + L - 1) / L;
   double *g = job.g;
@@ -636,7 +890,7 @@ PLIM_KERNEL_INLINE void spread_group(const NodeJob &job, const Window<D> *win, c
     int64_t rows0[W], rows1[W];
     positions<W>(win[0].start[0], n[0], rows0);
     positions<W>(win[0].start[1], n[1], rows1);
-    for (int i0 = 0; i0 < W; ++i0) {
+    for (int i0 = r0; i0 < r1; ++i0) {
       if (rows0[i0] < lo || rows0[i0] > hi) continue;
       for (int i1 = 0; i1 < W; ++i1) {
 #pragma GCC unroll 4
@@ -666,30 +920,186 @@ PLIM_KERNEL_INLINE bool joins_group(const Window<D> &a, const Window<D> &b) {
   return d >= 0 && d <= GroupSpan<W>::kShift && same_rows(a, b);
 }
 
+// On sets of 512-bit registers (Frame<W>::kUsed) the span of a group in two
+// and three dimensions starts at the register that holds the first node's
+// first point, so that every load and store of a row is aligned where the
+// rows are: an aligned store is forwarded whole to the next group's load of
+// the same register, where a store across two lines, half of it overlapped
+// by the next load, makes that load wait. A span that runs past the end of
+// the grid row takes its registers after the end from the row's start,
+// where the row's length is a whole number of registers (else the group
+// goes the way above). The rows i0 = r0 .. r1-1 of the first dimension, in
+// three dimensions, as passes of a run of groups (spread_range).
+template <int D, int W>
+PLIM_KERNEL_INLINE int64_t span_start(const Window<D> &w) {
+  return w.start[D - 1] - w.start[D - 1] % Frame<W>::kPts;
+}
+
+template <int D, int W>
+PLIM_KERNEL_INLINE bool spans_fit(const NodeJob &job, const Window<D> &a) {
+  constexpr int64_t span = GroupSpan<W>::kPoints;
+  const int64_t nl = job.n[D - 1];
+  if (D == 1 || !Frame<W>::kUsed || span > nl) return false;
+  return span_start<D, W>(a) + span <= nl || nl % Frame<W>::kPts == 0;
+}
+
+template <int D, int W>
+PLIM_KERNEL_INLINE bool joins_span(const Window<D> &a, const Window<D> &b) {
+  const int64_t d = b.start[D - 1] - span_start<D, W>(a);
+  return d >= 0 && d <= GroupSpan<W>::kShift && same_rows(a, b);
+}
+
+template <int D, int W, int G>
+PLIM_KERNEL_INLINE void spread_frames(const NodeJob &job, const Window<D> *win, const int64_t *j,
+                                      int64_t lo, int64_t hi, int r0, int r1) {
+  constexpr int kRegs = GroupSpan<W>::kRegs;
+  constexpr int kValueRegs = (GroupSpan<W>::kPoints + L - 1) / L;
+  double *g = job.g;
+  const int64_t *n = job.n;
+  const int64_t nl = n[D - 1];
+  const int64_t start = span_start<D, W>(win[0]);
+  V fw[G][kRegs];
+#pragma GCC unroll 4
+  for (int b = 0; b < G; ++b) {
+    // Point l of the span holds the node's value l - d.
+    const int d = static_cast<int>(win[b].start[D - 1] - start);
+    V wv[kValueRegs];
+    for (int q = 0; q < kValueRegs; ++q)
+      wv[q] = Isa::load_lanes(win[b].values[D - 1], q * L - d, d - q * L, W + d - q * L);
+    const V fv = Isa::pair_at(job.f + 2 * j[b]);
+    for (int k = 0; k < kRegs; ++k) fw[b][k] = Isa::mul(Isa::doubled(wv[k / 2], k % 2), fv);
+  }
+  // Doubles from a row's start to each register of the span.
+  int64_t reg[kRegs];
+  for (int k = 0; k < kRegs; ++k) {
+    const int64_t o = 2 * start + k * L;
+    reg[k] = o < 2 * nl ? o : o - 2 * nl;
+  }
+  // Adds sum_b fw[b] sc[b] into the row at `row`.
+  auto add = [&](double *row, const double *sc, auto wrapped) PLIM_KERNEL_LAMBDA {
+    double *r = row + reg[0];
+    // (One address per row, the registers at fixed offsets from it; the
+    // empty statement keeps the compiler from holding one per register.)
+    __asm__("" : "+r"(r));
+#pragma GCC unroll 8
+    for (int k = 0; k < kRegs; ++k) {
+      double *at = decltype(wrapped)::value ? row + reg[k] : r + k * L;
+      V acc = Isa::load(at);
+#pragma GCC unroll 4
+      for (int b = 0; b < G; ++b) acc = Isa::fma(fw[b][k], Isa::set1(sc[b]), acc);
+      Isa::store(at, acc);
+    }
+  };
+  auto rows = [&](auto wrapped) PLIM_KERNEL_LAMBDA {
+    double sc[G];
+    if constexpr (D == 2) {
+      int64_t rows0[W];
+      positions<W>(win[0].start[0], n[0], rows0);
+      for (int i0 = 0; i0 < W; ++i0) {
+        if (rows0[i0] < lo || rows0[i0] > hi) continue;
+#pragma GCC unroll 4
+        for (int b = 0; b < G; ++b) sc[b] = win[b].values[0][i0];
+        add(g + 2 * rows0[i0] * nl, sc, wrapped);
+      }
+    } else {
+      int64_t rows0[W], rows1[W];
+      positions<W>(win[0].start[0], n[0], rows0);
+      positions<W>(win[0].start[1], n[1], rows1);
+      alignas(64) double outer[G][W];
+      for (int i0 = r0; i0 < r1; ++i0) {
+        if (rows0[i0] < lo || rows0[i0] > hi) continue;
+        outer_products<D, W, G>(win, i0, outer);
+        const int64_t base = rows0[i0] * n[1];
+        for (int i1 = 0; i1 < W; ++i1) {
+#pragma GCC unroll 4
+          for (int b = 0; b < G; ++b) sc[b] = outer[b][i1];
+          add(g + 2 * (base + rows1[i1]) * nl, sc, wrapped);
+        }
+      }
+    }
+  };
+  if (start + GroupSpan<W>::kPoints <= nl)
+    rows(std::false_type{});
+  else
+    rows(std::true_type{});
+}
+
+// The frames' spreading of a group of count nodes, count at most G.
+template <int D, int W, int G = kMaxGroup>
+PLIM_KERNEL_INLINE void spread_frames_run(const NodeJob &job, const Window<D> *win,
+                                          const int64_t *node, int count, int64_t lo, int64_t hi,
+                                          int r0, int r1) {
+  if constexpr (G > 1)
+    if (count < G) return spread_frames_run<D, W, G - 1>(job, win, node, count, lo, hi, r0, r1);
+  spread_frames<D, W, G>(job, win, node, lo, hi, r0, r1);
+}
+
+// The groups of a batch or run of nodes for the spreading: nodes with the
+// same outer rows within a span (framed, kind 0, where the set and the row
+// allow; else kind 1, the way above).
+template <int D, int W>
+PLIM_KERNEL_INLINE int spread_groups(const NodeJob &job, const Window<D> *win, int count,
+                                     int64_t lo, int64_t hi, GatherGroup *groups) {
+  int made = 0;
+  for (int b = 0; b < count;) {
+    int e = b + 1;
+    const bool framed = spans_fit<D, W>(job, win[b]);
+    if (framed) {
+      while (e < count && e - b < kMaxGroup && joins_span<D, W>(win[b], win[e])) ++e;
+    } else if (group_fits<D, W>(job, win[b], lo, hi)) {
+      while (e < count && e - b < kMaxGroup && joins_group<D, W>(win[b], win[e])) ++e;
+    }
+    groups[made++] = {b, e, framed ? 0 : 1};
+    b = e;
+  }
+  return made;
+}
+
+template <int D, int W>
+PLIM_KERNEL_INLINE void spread_one_group(const NodeJob &job, const Window<D> *win,
+                                         const int64_t *node, const GatherGroup &gr, int64_t lo,
+                                         int64_t hi, int r0, int r1) {
+  const Window<D> *w = win + gr.begin;
+  const int64_t *j = node + gr.begin;
+  if (gr.kind == 0) return spread_frames_run<D, W>(job, w, j, gr.end - gr.begin, lo, hi, r0, r1);
+  switch (gr.end - gr.begin) {
+    case 4:
+      return spread_group<D, W, 4>(job, w, j, lo, hi, r0, r1);
+    case 3:
+      return spread_group<D, W, 3>(job, w, j, lo, hi, r0, r1);
+    case 2:
+      return spread_group<D, W, 2>(job, w, j, lo, hi, r0, r1);
+    default:
+      return spread_node<D, W>(job, w[0], j[0], lo, hi, r0, r1);
+  }
+}
+
 template <int D, int W>
 void spread_range(const NodeJob &job, int64_t p0, int64_t p1, int64_t lo, int64_t hi) {
+  if constexpr (D == 3) {
+    // Runs of nodes that share all their rows, pass by pass as in the
+    // gather; every grid point still receives the nodes' products in node
+    // order.
+    for_runs<D, false>(
+        job, p0, p1, W,
+        [&](const Window<D> *win, const int64_t *node, int count) __attribute__((always_inline)) {
+          GatherGroup groups[kRun];
+          const int made = spread_groups<D, W>(job, win, count, lo, hi, groups);
+          for (int r0 = 0; r0 < W; r0 += kPassRows) {
+            const int r1 = r0 + kPassRows < W ? r0 + kPassRows : W;
+            for (int q = 0; q < made; ++q)
+              spread_one_group<D, W>(job, win, node, groups[q], lo, hi, r0, r1);
+          }
+        });
+    return;
+  }
   for_batches<D, false>(
       job, p0, p1, W,
       [&](const Window<D> *win, const int64_t *node, int64_t count) __attribute__((always_inline)) {
-        for (int64_t b = 0; b < count;) {
-          int64_t e = b + 1;
-          if (group_fits<D, W>(job, win[b], lo, hi))
-            while (e < count && e - b < kMaxGroup && joins_group<D, W>(win[b], win[e])) ++e;
-          switch (e - b) {
-            case 4:
-              spread_group<D, W, 4>(job, win + b, node + b, lo, hi);
-              break;
-            case 3:
-              spread_group<D, W, 3>(job, win + b, node + b, lo, hi);
-              break;
-            case 2:
-              spread_group<D, W, 2>(job, win + b, node + b, lo, hi);
-              break;
-            default:
-              spread_node<D, W>(job, win[b], node[b], lo, hi);
-          }
-          b = e;
-        }
+        GatherGroup groups[kBatch];
+        const int made = spread_groups<D, W>(job, win, static_cast<int>(count), lo, hi, groups);
+        for (int q = 0; q < made; ++q)
+          spread_one_group<D, W>(job, win, node, groups[q], lo, hi, 0, W);
       });
 }
 

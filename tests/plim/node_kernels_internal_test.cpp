@@ -138,6 +138,57 @@ TEST_F(NodeKernels, NodesSharingTheirRowsAgainstTheDirectSums) {
   });
 }
 
+// Long runs of nodes with the same outer rows (more than the kernels take
+// at once), their last coordinates spread over the whole row so that some
+// windows run past its end; grid rows a whole number of registers long
+// (32) and not (30, 34); sorted and blockwise on teams of 1, 3 and 8, and
+// unsorted; every set. The transform gives the same bits on every team.
+TEST_F(NodeKernels, LongRunsOfSharedRowsAgainstTheDirectSums) {
+  for (int level = 0; level < plim::fast::node_kernel_levels(); ++level) {
+    plim::fast::select_node_kernels(level);
+    for (int last : {32, 30, 34}) {
+      for (int d : {2, 3}) {
+        for (int m : {3, 7}) {
+          const std::vector<int> N =
+              d == 2 ? std::vector<int>{16, 14} : std::vector<int>{16, 16, 14};
+          const std::vector<int> n =
+              d == 2 ? std::vector<int>{32, last} : std::vector<int>{32, 32, last};
+          std::vector<cplx> first;
+          for (const auto &[sort, threads] :
+               {std::pair<unsigned, int>{SORT_NODES | OMP_BLOCKWISE_ADJOINT, 1},
+                {SORT_NODES | OMP_BLOCKWISE_ADJOINT, 3},
+                {SORT_NODES | OMP_BLOCKWISE_ADJOINT, 8},
+                {0u, 3}}) {
+            plimtest::Threads team(threads);
+            const int M = 200;
+            Plan plan(N, M, n, m,
+                      plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PHI_HUT | PRE_PSI | sort);
+            plimtest::Random r(3 * m + d + last);
+            // Two outer rows: nodes 0 .. 139 on one, the rest on the other.
+            for (int j = 0; j < M; ++j) {
+              for (int t = 0; t + 1 < d; ++t)
+                plan.p.x[j * d + t] = j < 140 ? 0.21 + 0.001 * t : -0.4;
+              plan.p.x[j * d + d - 1] = r.uniform(-0.5, 0.5);
+            }
+            plim_precompute_one_psi(&plan.p);
+            plan.random_data(m + d);
+            const std::string what = std::string(kSetNames[level]) + " d=" + std::to_string(d) +
+                                     " m=" + std::to_string(m) + " n_last=" + std::to_string(last) +
+                                     " threads=" + std::to_string(threads) +
+                                     (sort ? " blockwise" : "");
+            const std::vector<cplx> f_hat = plan.f_hat();
+            expect_direct(plan, window_error(m, d), what);
+            plan.set_f_hat(f_hat);
+            const std::vector<cplx> f = plan.trafo();
+            if (first.empty()) first = f;
+            EXPECT_EQ(std::memcmp(first.data(), f.data(), f.size() * sizeof(cplx)), 0) << what;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Four dimensions take the general path (every strategy, the full table up
 // to m = 4), on teams of 1, 2, 3 and 8 threads.
 TEST_F(NodeKernels, GeneralPathOnTeamsAgainstTheDirectSums) {
