@@ -8,6 +8,7 @@
 // n, so the node values determine them exactly.
 #pragma once
 
+#include "fpt/cosine.hpp"
 #include "fpt/dct.hpp"
 #include "fpt/set.hpp"
 #include "fpt/short_series.hpp"
@@ -19,8 +20,18 @@ struct StepNodes {
   const double *u11, *u12, *u21, *u22;
   const double *x;  // the n nodes (read by the even and odd variants)
   index n;
-  fftw_plan dct3, dct2;  // the plans of length n
+  fftw_plan dct3, dct2;         // the set's real plans of length n
+  const CosineTables *cosines;  // the DFT forms, or null
+  fftw_complex *tmp;            // n values of scratch for the transforms
 };
+
+// The step's DCT-III (REDFT01) and DCT-II (REDFT10) of v in place.
+inline void dct3(const StepNodes &s, fftw_complex *v) {
+  cosine_transform(s.cosines, s.dct3, FFTW_REDFT01, s.n, v, v, s.tmp);
+}
+inline void dct2(const StepNodes &s, fftw_complex *v) {
+  cosine_transform(s.cosines, s.dct2, FFTW_REDFT10, s.n, v, v, s.tmp);
+}
 
 struct NodeValues {
   double u11, u12, u21, u22;
@@ -110,15 +121,15 @@ void unfold_at_nodes(const StepNodes &s, double g, const fftw_complex *wf, const
 }
 
 // Forward step on A (first operand, then first row) and B (second operand,
-// then second row); C is scratch. With g = 0 the first row is not formed
-// and A keeps node values.
+// then second row), in place at each node. With g = 0 the first row is not
+// formed and A keeps node values.
 template <Variant V>
-void step_forward(const StepNodes &s, double g, fftw_complex *A, fftw_complex *B, fftw_complex *C) {
+void step_forward(const StepNodes &s, double g, fftw_complex *A, fftw_complex *B) {
   const index n = s.n;
   double_first(A);
   double_first(B);
-  run_dct(s.dct3, FFTW_REDFT01, n, A, A);
-  run_dct(s.dct3, FFTW_REDFT01, n, B, B);
+  dct3(s, A);
+  dct3(s, B);
   // The DCT-III gave twice the node values, the DCT-II gives 2n times the
   // coefficients (twice entry 0): 1/(2n) undoes both.
   const double norm = 1.0 / (2.0 * static_cast<double>(n));
@@ -137,15 +148,14 @@ void step_forward(const StepNodes &s, double g, fftw_complex *A, fftw_complex *B
       const NodeValues u = node_values<V>(s, j);
       for (int c = 0; c < 2; ++c) {
         fold_rows<V>(u, s.x[j], A[j][c], B[j][c], first, second);
-        C[j][c] = norm * second;
+        B[j][c] = norm * second;
         A[j][c] = first * norm_g;
       }
     }
-    copy(B, C, n);
-    run_dct(s.dct2, FFTW_REDFT10, n, A, A);
+    dct2(s, A);
     halve_first(A);
   }
-  run_dct(s.dct2, FFTW_REDFT10, n, B, B);
+  dct2(s, B);
   halve_first(B);
 }
 
@@ -153,15 +163,12 @@ void step_forward(const StepNodes &s, double g, fftw_complex *A, fftw_complex *B
 // row and receive those of the two operands. The doubling and halving of
 // entry 0 around the forward DCTs cancel in the transpose.
 template <Variant V>
-void step_transposed(const StepNodes &s, double g, fftw_complex *A, fftw_complex *B,
-                     fftw_complex *C) {
-  const index n = s.n;
-  run_dct(s.dct3, FFTW_REDFT01, n, A, A);
-  run_dct(s.dct3, FFTW_REDFT01, n, B, B);
-  unfold_at_nodes<V>(s, g, A, B, C, B);
-  copy(A, C, n);
-  run_dct(s.dct2, FFTW_REDFT10, n, A, A);
-  run_dct(s.dct2, FFTW_REDFT10, n, B, B);
+void step_transposed(const StepNodes &s, double g, fftw_complex *A, fftw_complex *B) {
+  dct3(s, A);
+  dct3(s, B);
+  unfold_at_nodes<V>(s, g, A, B, A, B);
+  dct2(s, A);
+  dct2(s, B);
 }
 
 // Stabilised steps fold onto P_0 and P_1, whose factors all steps of one
@@ -184,8 +191,8 @@ void fold_forward(const StepNodes &s, double g, index h, fftw_complex *A, fftw_c
   } else {
     double_first(A);
     double_first(B);
-    run_dct(s.dct3, FFTW_REDFT01, n, A, A);
-    run_dct(s.dct3, FFTW_REDFT01, n, B, B);
+    dct3(s, A);
+    dct3(s, B);
   }
   const double norm = 1.0 / (2.0 * static_cast<double>(n)), norm_g = norm * g;
   double f = 0.0, t = 0.0;
@@ -212,8 +219,8 @@ void fold_transposed(const StepNodes &s, double g, index h, const fftw_complex *
     short_series_weights(B, s.x, n, h, B);
     return;
   }
-  run_dct(s.dct2, FFTW_REDFT10, n, A, A);
-  run_dct(s.dct2, FFTW_REDFT10, n, B, B);
+  dct2(s, A);
+  dct2(s, B);
 }
 
 // The plain steps of the first level (n = 4, operands of two
@@ -298,14 +305,13 @@ inline void with_variant(Variant v, Fn fn) {
 
 // The step of one record with its variant chosen at run time.
 template <bool Transposed>
-inline void run_step(Variant v, const StepNodes &s, double g, fftw_complex *A, fftw_complex *B,
-                     fftw_complex *C) {
+inline void run_step(Variant v, const StepNodes &s, double g, fftw_complex *A, fftw_complex *B) {
   with_variant(v, [&](auto tag) {
     constexpr Variant W = decltype(tag)::value;
     if constexpr (Transposed)
-      step_transposed<W>(s, g, A, B, C);
+      step_transposed<W>(s, g, A, B);
     else
-      step_forward<W>(s, g, A, B, C);
+      step_forward<W>(s, g, A, B);
   });
 }
 

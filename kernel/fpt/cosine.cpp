@@ -1,0 +1,163 @@
+// Cosine transforms by a complex DFT: the tables of one stage and the
+// reordering and twiddle passes, built for the baseline and for wider
+// vectors (wide_vectors.hpp).
+#include "fpt/cosine.hpp"
+
+#include <cmath>
+
+#include "fpt/dct.hpp"
+#include "fpt/set.hpp"
+#include "fpt/wide_vectors.hpp"
+#include "plim/fft.hpp"
+
+namespace plim::fpt {
+
+namespace {
+
+constexpr double kSqrt2 = 1.41421356237309504880;
+
+// Twiddles of length n = 2^t begin n/2 - 2 values into the area, after
+// those of the shorter lengths.
+index twiddle_offset(index n) { return n / 2 - 2; }
+
+// REDFT10: v = reordered x into tmp, its DFT, then the twiddle pass.
+PLIM_FPT_BODY void redft10(fftw_plan plan, const fftw_complex *tw, index n, const double (*x)[2],
+                           double (*y)[2], fftw_complex *tmp) {
+  const index h = n / 2;
+  double(*v)[2] = tmp;
+  for (index j = 0; j < h; ++j) {
+    v[j][0] = x[2 * j][0];
+    v[j][1] = x[2 * j][1];
+    v[n - 1 - j][0] = x[2 * j + 1][0];
+    v[n - 1 - j][1] = x[2 * j + 1][1];
+  }
+  fftw_execute_dft(plan, tmp, tmp);
+  y[0][0] = 2.0 * v[0][0];
+  y[0][1] = 2.0 * v[0][1];
+  y[h][0] = kSqrt2 * v[h][0];
+  y[h][1] = kSqrt2 * v[h][1];
+  for (index k = 1; k < h; ++k) {
+    const double wr = tw[k][0], wi = tw[k][1];
+    // P = w V_k, Q = conj(w) V_{n-k}.
+    const double pr = wr * v[k][0] - wi * v[k][1], pi = wr * v[k][1] + wi * v[k][0];
+    const double qr = wr * v[n - k][0] + wi * v[n - k][1];
+    const double qi = wr * v[n - k][1] - wi * v[n - k][0];
+    y[k][0] = pr + qr;
+    y[k][1] = pi + qi;
+    y[n - k][0] = qi - pi;
+    y[n - k][1] = pr - qr;
+  }
+}
+
+// REDFT01, the transpose of REDFT10 after entry 0 is halved: the twiddle
+// pass transposed, the DFT (a symmetric matrix), the reordering undone.
+// The transposed pass takes y_k + i y_{n-k} times w_k at k, and
+// y_{n-k} + i y_k times w_{n-k} = -i conj(w_k) at n - k.
+PLIM_FPT_BODY void redft01(fftw_plan plan, const fftw_complex *tw, index n, const double (*y)[2],
+                           double (*x)[2], fftw_complex *tmp) {
+  const index h = n / 2;
+  double(*v)[2] = tmp;
+  v[0][0] = y[0][0];
+  v[0][1] = y[0][1];
+  v[h][0] = kSqrt2 * y[h][0];
+  v[h][1] = kSqrt2 * y[h][1];
+  for (index k = 1; k < h; ++k) {
+    const double wr = tw[k][0], wi = tw[k][1];
+    const double ar = y[k][0] - y[n - k][1], ai = y[k][1] + y[n - k][0];
+    const double br = y[n - k][0] - y[k][1], bi = y[n - k][1] + y[k][0];
+    v[k][0] = wr * ar - wi * ai;
+    v[k][1] = wr * ai + wi * ar;
+    // (-wi - i wr) (br + i bi)
+    v[n - k][0] = wr * bi - wi * br;
+    v[n - k][1] = -wi * bi - wr * br;
+  }
+  fftw_execute_dft(plan, tmp, tmp);
+  for (index j = 0; j < h; ++j) {
+    x[2 * j][0] = v[j][0];
+    x[2 * j][1] = v[j][1];
+    x[2 * j + 1][0] = v[n - 1 - j][0];
+    x[2 * j + 1][1] = v[n - 1 - j][1];
+  }
+}
+
+using Pass = void (*)(fftw_plan, const fftw_complex *, index, const double (*)[2], double (*)[2],
+                      fftw_complex *);
+
+PLIM_FPT_AVX512 void redft10_avx512(fftw_plan p, const fftw_complex *tw, index n,
+                                    const double (*x)[2], double (*y)[2], fftw_complex *t) {
+  redft10(p, tw, n, x, y, t);
+}
+PLIM_FPT_AVX2 void redft10_avx2(fftw_plan p, const fftw_complex *tw, index n, const double (*x)[2],
+                                double (*y)[2], fftw_complex *t) {
+  redft10(p, tw, n, x, y, t);
+}
+void redft10_base(fftw_plan p, const fftw_complex *tw, index n, const double (*x)[2],
+                  double (*y)[2], fftw_complex *t) {
+  redft10(p, tw, n, x, y, t);
+}
+PLIM_FPT_AVX512 void redft01_avx512(fftw_plan p, const fftw_complex *tw, index n,
+                                    const double (*y)[2], double (*x)[2], fftw_complex *t) {
+  redft01(p, tw, n, y, x, t);
+}
+PLIM_FPT_AVX2 void redft01_avx2(fftw_plan p, const fftw_complex *tw, index n, const double (*y)[2],
+                                double (*x)[2], fftw_complex *t) {
+  redft01(p, tw, n, y, x, t);
+}
+void redft01_base(fftw_plan p, const fftw_complex *tw, index n, const double (*y)[2],
+                  double (*x)[2], fftw_complex *t) {
+  redft01(p, tw, n, y, x, t);
+}
+
+}  // namespace
+
+std::int64_t CosineTables::values(std::int64_t n_max) { return n_max > 4 ? n_max : 4; }
+
+CosineTables::CosineTables(fftw_complex *area, std::int64_t n_max) {
+  alignment_ = fftw_alignment_of(&area[0][0]);
+  for (int t = 2; t < kLengths && (index{1} << t) <= n_max; ++t) {
+    const int n = 1 << t;
+    // Planning by estimate reads and writes neither array.
+    const auto make = [&](unsigned flags) {
+      return fftw_plan_dft_1d(n, area, area, FFTW_FORWARD, flags);
+    };
+    plans_[t] = core::make_fft_plan(make, FFTW_ESTIMATE, 1);
+    fftw_complex *tw = area + twiddle_offset(n);
+    const double q = kPi / (2.0 * n);
+    for (index k = 0; k < n / 2; ++k) {
+      tw[k][0] = std::cos(q * static_cast<double>(k));
+      tw[k][1] = -std::sin(q * static_cast<double>(k));
+    }
+    twiddles_[t] = tw;
+  }
+}
+
+CosineTables::~CosineTables() {
+  for (fftw_plan &p : plans_) core::destroy_fft_plan(p);
+}
+
+fftw_plan CosineTables::plan(std::int64_t n, const fftw_complex *work) const {
+  const int t = static_cast<int>(log2i(n));
+  if (n < 4 || t >= kLengths || (index{1} << t) != n || !twiddles_[t]) return nullptr;
+  if (fftw_alignment_of(const_cast<double *>(&work[0][0])) != alignment_) return nullptr;
+  return plans_[t];
+}
+
+const fftw_complex *CosineTables::twiddles(std::int64_t n) const {
+  const int t = static_cast<int>(log2i(n));
+  return (n >= 4 && t < kLengths && (index{1} << t) == n) ? twiddles_[t] : nullptr;
+}
+
+void cosine_transform(const CosineTables *tables, fftw_plan r2r, fftw_r2r_kind kind, std::int64_t n,
+                      const fftw_complex *in, fftw_complex *out, fftw_complex *tmp) {
+  fftw_plan plan = tables && n != 8 ? tables->plan(n, tmp) : nullptr;
+  if (!plan) {
+    run_dct(r2r, kind, n, in, out);
+    return;
+  }
+  static const Pass forward[3] = {redft10_base, redft10_avx2, redft10_avx512};
+  static const Pass backward[3] = {redft01_base, redft01_avx2, redft01_avx512};
+  const Pass *pass = kind == FFTW_REDFT10 ? forward : backward;
+  pass[vector_level()](plan, tables->twiddles(n), n, in, out, tmp);
+}
+
+}  // namespace plim::fpt
