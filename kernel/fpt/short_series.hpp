@@ -19,8 +19,9 @@ void short_series_values(const fftw_complex *c, std::int64_t h, const double *x,
                          fftw_complex *out);
 
 // c[k] = 2 sum_{j<n} v_j T_k(x_j), k < h: the first h entries of the
-// DCT-II (REDFT10) of v. c may lie in v (it is written last).
+// DCT-II (REDFT10) of v. c may lie in v (it is written last); state holds
+// n values of scratch apart from both.
 void short_series_weights(const fftw_complex *v, const double *x, std::int64_t n, std::int64_t h,
-                          fftw_complex *c);
+                          fftw_complex *state, fftw_complex *c);
 
 }  // namespace plim::fpt

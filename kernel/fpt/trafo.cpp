@@ -45,9 +45,7 @@ void forward_block(const fpt_plan_set &set, const fpt_transform &T, int m, int t
       const std::uint32_t bit = std::uint32_t{1} << T.steps[tau][l].stab_log2;
       if (!(folds.used & bit)) zero(folds.first(n), 2 * n);
       folds.used |= bit;
-      with_variant(v.variant, [&](auto tag) {
-        fold_forward<decltype(tag)::value>(v.nodes, v.g, h, A, B, folds.first(n), folds.second(n));
-      });
+      fold_forward(v.variant, v.nodes, v.g, h, A, B, folds.first(n), folds.second(n));
       return;
     }
   }

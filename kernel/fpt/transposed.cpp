@@ -35,9 +35,7 @@ void transposed_block(const fpt_plan_set &set, const fpt_transform &T, int m, in
       dct3(v.nodes, second);
       folds.used |= bit;
     }
-    with_variant(v.variant, [&](auto tag) {
-      fold_transposed<decltype(tag)::value>(v.nodes, v.g, h, first, second, A, B);
-    });
+    fold_transposed(v.variant, v.nodes, v.g, h, first, second, A, B);
   } else if (v.stabilised) {
     copy(A, R, n);
     copy(B, R + Nk, n);
