@@ -20,7 +20,8 @@
 //   plimg_setup/<d>/<m>  the same plans' set-up and precomputation (the
 //       nodes written in between, untimed), and the release untimed.
 //
-// Counters: ms_per_call; direct_ms (scaled to all nodes), speedup =
+// Counters: ms_per_call (plimg_sized, plimg_setup: also median_ms, the
+// median of the run's calls); direct_ms (scaled to all nodes), speedup =
 // direct_ms / ms_per_call, rel_error (l2, on the subset); core_ms,
 // core_ratio = ms_per_call / core_ms. Run at OMP_NUM_THREADS=1 and 8
 // (bench/run.sh).
@@ -242,17 +243,30 @@ class Sized {
   double seconds_ = 0;
 };
 
+// The median of a run's times: on a machine shared with other jobs a call
+// whose threads were descheduled takes ten times its time or more, and a
+// few such calls move the mean of a run.
+double median_ms(std::vector<double> t) {
+  if (t.empty()) return 0.0;
+  std::sort(t.begin(), t.end());
+  const std::size_t h = t.size() / 2;
+  return 1e3 * (t.size() % 2 ? t[h] : 0.5 * (t[h - 1] + t[h]));
+}
+
 void BM_plimg_sized(benchmark::State &state) {
   const int d = static_cast<int>(state.range(0)), m = static_cast<int>(state.range(1));
   const bool adjoint = state.range(2) != 0;
   Sized &s = Sized::get(d, m);
-  double total = 0;
+  std::vector<double> times;
   for (auto _ : state) {
     adjoint ? s.adjoint() : s.trafo();
     state.SetIterationTime(s.seconds());
-    total += s.seconds();
+    times.push_back(s.seconds());
   }
+  double total = 0;
+  for (double t : times) total += t;
   state.counters["ms_per_call"] = 1e3 * total / static_cast<double>(state.iterations());
+  state.counters["median_ms"] = median_ms(times);
 }
 
 BENCHMARK(BM_plimg_sized)
@@ -265,15 +279,18 @@ void BM_plimg_setup(benchmark::State &state) {
   const int d = static_cast<int>(state.range(0)), m = static_cast<int>(state.range(1));
   static std::unique_ptr<SizedData> data;
   if (!data || data->d != d || data->m != m) data.reset(new SizedData(d, m));
-  double total = 0;
+  std::vector<double> times;
   for (auto _ : state) {
     plimg_plan p{};
     const double s = data->make(p);
     plimg_finalize(&p);
     state.SetIterationTime(s);
-    total += s;
+    times.push_back(s);
   }
+  double total = 0;
+  for (double t : times) total += t;
   state.counters["ms_per_call"] = 1e3 * total / static_cast<double>(state.iterations());
+  state.counters["median_ms"] = median_ms(times);
 }
 
 BENCHMARK(BM_plimg_setup)

@@ -886,7 +886,12 @@ PLIM_API void plims_adjoint_direct(plims_plan *plan);
 /*     inner plan's table and node order at the scaled nodes, and           */
 /*     phi_hut_inv (PRE_PHI_HUT; null until the first precomputation, which */
 /*     allocates it, later ones refill it; a fast call before it computes   */
-/*     the factors itself). A fast call whose table of the frequency nodes  */
+/*     the factors itself, the same values). From 4096 node-dimensions on   */
+/*     the factors of the valid nodes come from a piecewise polynomial in   */
+/*     x^2 fitted per dimension (within 1e-15 to 5e-15 of I0 in long        */
+/*     double, the formula's 3e-15 to 1.3e-14; some 4 ns per node and       */
+/*     dimension instead of 15), where the fit meets its test points; the   */
+/*     formula otherwise. A fast call whose table of the frequency nodes    */
 /*     was never filled writes NaN to its whole output (the adjoint then    */
 /*     leaves f as it was) instead of numbers that look like results.       */
 /*  4. plimg_trafo / plimg_adjoint (also through trafo_fn / adjoint_fn) any */
@@ -894,9 +899,13 @@ PLIM_API void plims_adjoint_direct(plims_plan *plan);
 /*     nodes go through the core's node kernels in parallel (d = 1 .. 3,    */
 /*     m' = 2 .. 8; other sizes through its general window traversal), and  */
 /*     one plan gives the same bits for any thread count (but for the inner */
-/*     plan's adjoint in four or more dimensions). With PRE_PSI or          */
-/*     PRE_FULL_PSI a call allocates nothing on the heap beyond scratch for */
-/*     d > 16 or a box of more than 512 words; with PRE_LIN_PSI or no table */
+/*     plan's adjoint in four or more dimensions). The inner plan reads the */
+/*     window rows of its PRE_PSI table (where the core's own plans would   */
+/*     evaluate the window's polynomial instead: for these plans the reads  */
+/*     are 1.7 to 2.4 times faster). With PRE_PSI or PRE_FULL_PSI a call    */
+/*     allocates nothing on the heap beyond scratch for d > 16 or a box of  */
+/*     more than 512 words (and, without the table of PRE_PHI_HUT, the fits */
+/*     of the factors for d > 3); with PRE_LIN_PSI or no table              */
 /*     it sorts the frequency nodes (32 bytes per node while it runs) and   */
 /*     makes their window values in batches of 256 nodes per thread, and    */
 /*     the inner plan sorts its nodes at every call.                        */
@@ -918,8 +927,13 @@ PLIM_API void plims_adjoint_direct(plims_plan *plan);
 /*                 (1.34, 2.7, 4.0 GB for d = 1, 2, 3), 25 MB at m' = 6,    */
 /*                 0.8 MB at m' = 4                                         */
 /*   no table      nothing.                                                 */
+/* The precomputation's sorts take 16 K or 16 M bytes more while they run.  */
 /* In two dimensions with bandwidths 256 x 256, K = M = 2^18 and m = 8 the  */
-/* default plan holds about 190 MB, 155 MB of it for PRE_PSI.               */
+/* default plan holds 192 MB after its precomputation (194 MB at the peak   */
+/* of it), 155 MB of it for PRE_PSI: both tables are read by every call.    */
+/* With no table it holds 37 MB (45 MB while a call sorts its nodes) and    */
+/* its calls take 2.3 times as long (both sorts and every window in each    */
+/* call).                                                                   */
 /*                                                                          */
 /* Arrays the calls change:                                                 */
 /*  - plimg_adjoint leaves every f_j multiplied by the deconvolution factor */

@@ -27,7 +27,28 @@ namespace plim::fast {
 // holds, and reading a table of (2m+2) d values per node in node order
 // costs more than evaluating them. (A table never filled gives NaN before
 // any kernel runs: trafo.cpp, adjoint.cpp.)
-inline bool psi_evaluated(const plim_plan &p) { return p.psi && psi_by_poly(p); }
+//
+// A caller that has measured the opposite for its plan (the both-domains
+// plan's inner plan: 2^16 to 2^18 nodes whose rows the calls read 1.7 to
+// 2.4 times faster than the degree-16 polynomial evaluates them) asks for
+// the reads, on its own thread, for the lifetime of a TableReads; the
+// values are the same.
+inline thread_local bool table_reads_asked = false;
+
+class TableReads {
+ public:
+  TableReads() : saved_(table_reads_asked) { table_reads_asked = true; }
+  ~TableReads() { table_reads_asked = saved_; }
+  TableReads(const TableReads &) = delete;
+  TableReads &operator=(const TableReads &) = delete;
+
+ private:
+  bool saved_;
+};
+
+inline bool psi_evaluated(const plim_plan &p) {
+  return p.psi && psi_by_poly(p) && !table_reads_asked;
+}
 
 // The job of plan p for the node kernels, or false where they do not serve
 // it (another dimension or width).

@@ -18,8 +18,7 @@ void adjoint(plimg_plan &p) {
   if (!fast_path_ok(p)) return adjoint_direct(p);
   if (!frequency_tables_ready(p)) return fill_nan(p.f_hat, non_negative(p.coefficient_count));
   deconvolve_and_scale(p);
-  p.inner_plan->f = p.f;
-  core::adjoint(*p.inner_plan);
+  inner_call(p, core::adjoint);
   ScaledNodes::multiply_back(p);
   gather_coefficients(p, p.inner_f_hat);
 }

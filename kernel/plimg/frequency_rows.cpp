@@ -44,22 +44,16 @@ void RowMaker::fill_from_fractions(int64_t count, double *rows, const double *fr
 }
 
 int64_t box_key(const plimg_plan &p, int64_t k) {
-  // (Formed in unsigned arithmetic: for a grid too large to exist the key
-  // wraps instead of overflowing.)
   std::uint64_t key = 0;
-  for (int64_t t = 0; t < dims(p); ++t) {
-    const int64_t n = p.aN1[t];
-    key = key * static_cast<std::uint64_t>(n) +
-          static_cast<std::uint64_t>(box_grid_start(box_place(p, k, t), n));
-  }
+  for (int64_t t = 0; t < dims(p); ++t) key = next_key(key, box_place(p, k, t), p.aN1[t]);
   return static_cast<int64_t>(key);
 }
 
-void make_order(const plimg_plan &p, node_index_pair *order) {
+namespace {
+
+// The pairs (key, node) put in ascending key order (stable).
+void sort_order(const plimg_plan &p, node_index_pair *order) {
   const int64_t count = non_negative(p.coefficient_count);
-  if (count <= 0) return;
-#pragma omp parallel for schedule(static) num_threads(team_for(count, core::kTermsPerThread))
-  for (int64_t k = 0; k < count; ++k) order[k] = {box_key(p, k), k};
   const int64_t grid = grid_points(p);
   const int64_t rhigh = grid > 1 ? log2i(grid - 1) : -1;
   node_index_pair *scratch = alloc_array<node_index_pair>(count);
@@ -67,8 +61,19 @@ void make_order(const plimg_plan &p, node_index_pair *order) {
   release(scratch);
 }
 
-void fill_table_rows(const plimg_plan &p, double *psi) {
+}  // namespace
+
+void make_order(const plimg_plan &p, node_index_pair *order) {
+  const int64_t count = non_negative(p.coefficient_count);
+  if (count <= 0) return;
+#pragma omp parallel for schedule(static) num_threads(team_for(count, core::kTermsPerThread))
+  for (int64_t k = 0; k < count; ++k) order[k] = {box_key(p, k), k};
+  sort_order(p, order);
+}
+
+void fill_table_rows(const plimg_plan &p, double *psi, node_index_pair *order) {
   const int64_t count = non_negative(p.coefficient_count), d = dims(p);
+  if (count <= 0) return;
   const RowMaker rows(p, PRE_PSI);
   const int64_t W = rows.width();
   constexpr int64_t kBlock = 256;
@@ -79,12 +84,16 @@ void fill_table_rows(const plimg_plan &p, double *psi) {
     fast::static_share(count, omp_get_thread_num(), omp_get_num_threads(), k0, k1);
     // Fractions of a block of nodes: on the stack up to 4 dimensions.
     core::SmallBuffer<double, kBlock * 4> frac(kBlock * d);
+    int64_t keys[kBlock];
     double *f = frac.data();
     for (int64_t b = k0; b < k1; b += kBlock) {
       const int64_t n = k1 - b < kBlock ? k1 - b : kBlock;
-      rows.fill([&](int64_t i) { return b + i; }, n, psi + b * d * W, f);
+      rows.fill([&](int64_t i) { return b + i; }, n, psi + b * d * W, f, order ? keys : nullptr);
+      if (order)
+        for (int64_t i = 0; i < n; ++i) order[b + i] = {keys[i], b + i};
     }
   }
+  if (order) sort_order(p, order);
 }
 
 }  // namespace plim::plimg

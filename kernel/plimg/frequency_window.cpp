@@ -7,22 +7,22 @@
 #include <limits>
 
 #include "plim/teams.hpp"
+#include "plimg/deconvolution.hpp"
 
 namespace plim::plimg {
 
 namespace {
 
 // Over every space node j, in parallel: first x_j scaled (divided by sigma,
-// or multiplied back), then f_j deconvolved, or the other way round; the
-// factor without a table from the unscaled coordinates.
-template <int D>
-void nodes_and_samples(plimg_plan &p, bool scale_first, bool back) {
+// or multiplied back), then f_j multiplied by factor(j), or the other way
+// round.
+template <int D, class Factor>
+void nodes_and_samples(plimg_plan &p, bool scale_first, bool back, int64_t grain,
+                       const Factor &factor) {
   const int64_t M = non_negative(p.node_count), d = D > 0 ? D : dims(p);
-  const double *table = (p.flags & PRE_PHI_HUT) ? p.phi_hut_inv : nullptr;
   const double *sigma = p.sigma;
   double *x = p.x;
   fftw_complex *f = p.f;
-  const int64_t grain = table ? core::kElementsPerThread : core::kTermsPerThread;
   auto scale = [&](int64_t j) {
     for (int64_t t = 0; t < d; ++t) {
       double &v = x[j * d + t];
@@ -32,11 +32,25 @@ void nodes_and_samples(plimg_plan &p, bool scale_first, bool back) {
 #pragma omp parallel for schedule(static) num_threads(team_for(M, grain))
   for (int64_t j = 0; j < M; ++j) {
     if (scale_first) scale(j);
-    const double c = table ? table[j] : deconvolution_factor(p, j);
+    const double c = factor(j);
     f[j][0] *= c;
     f[j][1] *= c;
     if (!scale_first) scale(j);
   }
+}
+
+// The factors from the table when the precomputation has made it, else
+// from the unscaled coordinates.
+template <int D>
+void nodes_and_samples(plimg_plan &p, bool scale_first, bool back) {
+  if ((p.flags & PRE_PHI_HUT) && p.phi_hut_inv) {
+    const double *table = p.phi_hut_inv;
+    return nodes_and_samples<D>(p, scale_first, back, core::kElementsPerThread,
+                                [table](int64_t j) { return table[j]; });
+  }
+  const DeconvolutionFactors factors(p);
+  nodes_and_samples<D>(p, scale_first, back, core::kTermsPerThread,
+                       [&factors](int64_t j) { return factors.of(j); });
 }
 
 void nodes_and_samples(plimg_plan &p, bool scale_first, bool back) {

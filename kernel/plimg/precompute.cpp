@@ -10,6 +10,7 @@
 #include "plim/node_loops.hpp"
 #include "plim/small_buffer.hpp"
 #include "plim/teams.hpp"
+#include "plimg/deconvolution.hpp"
 #include "plimg/frequency_rows.hpp"
 #include "plimg/frequency_window.hpp"
 #include "plimg/plimg.hpp"
@@ -17,12 +18,12 @@
 namespace plim::plimg {
 namespace {
 
-// The order of the frequency nodes for the table's calls, made once and
-// refilled by later runs.
-void order_frequency_nodes(plimg_plan &p) {
+// The array of the frequency nodes' order for the table's calls, made once
+// and refilled by later runs.
+node_index_pair *frequency_order(plimg_plan &p) {
   InnerRecord &rec = inner_record(p);
   if (!rec.order) rec.order = alloc_array<node_index_pair>(non_negative(p.coefficient_count));
-  make_order(p, rec.order);
+  return rec.order;
 }
 
 // All (2m+2)^d products of a frequency node's window values with their
@@ -81,9 +82,10 @@ void precompute_phi_hut(plimg_plan &p) {
   // Made once; a later run (after the nodes moved) refills it.
   if (!p.phi_hut_inv) p.phi_hut_inv = alloc_array<double>(M);
   double *table = p.phi_hut_inv;
+  const DeconvolutionFactors factors(p);
 #pragma omp parallel for schedule(static) \
-    num_threads(team_for(count_product(M, dims(p)), core::kTermsPerThread))
-  for (int64_t j = 0; j < M; ++j) table[j] = deconvolution_factor(p, j);
+    num_threads(team_for(count_product(M, dims(p)), core::kSetupTermsPerThread))
+  for (int64_t j = 0; j < M; ++j) table[j] = factors.of(j);
 }
 
 // K+1 samples per dimension from distance 0 to m+1 grid steps. The step
@@ -106,10 +108,10 @@ void precompute_lin_psi(plimg_plan &p) {
 
 void precompute_psi(plimg_plan &p) {
   if (table_bit(p.flags) != PRE_PSI) return;
-  fill_table_rows(p, p.psi);
-  // The inner plan sees the scaled nodes only where the fast calls run.
-  if (!fast_path_ok(p)) return;
-  order_frequency_nodes(p);
+  // The order and the inner plan's table only where the fast calls run
+  // (the inner plan sees the scaled nodes).
+  if (!fast_path_ok(p)) return fill_table_rows(p, p.psi, nullptr);
+  fill_table_rows(p, p.psi, frequency_order(p));
   ScaledNodes scaled(p);
   core::precompute_psi(*p.inner_plan);
 }
@@ -125,7 +127,7 @@ void precompute_full_psi(plimg_plan &p) {
   }
   if (!full_table_fits(p)) return;
   fill_full(p);
-  order_frequency_nodes(p);
+  make_order(p, frequency_order(p));
 }
 
 void precompute_one_psi(plimg_plan &p) {

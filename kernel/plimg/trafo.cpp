@@ -23,8 +23,7 @@ void trafo(plimg_plan &p) {
   for (int64_t i = 0; i < G; ++i) g[i][0] = g[i][1] = 0.0;
   spread_coefficients(p, g);
   ScaledNodes::divide(p);
-  p.inner_plan->f = p.f;
-  core::trafo(*p.inner_plan);
+  inner_call(p, core::trafo);
   scale_back_and_deconvolve(p);
 }
 

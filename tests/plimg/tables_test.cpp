@@ -7,6 +7,7 @@
 // samples of the linear table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -153,6 +154,58 @@ TEST(Tables, DeconvolutionFactorsOfTheSpaceNodes) {
       want /= std::cyl_bessel_i(0.0, 6.0 * std::sqrt(b * b - w * w));
     }
     EXPECT_NEAR(plan.p.phi_hut_inv[j], want, 1e-13 * want) << j;
+  }
+}
+
+// The same factors for plans of thousands of nodes, whose factors come from
+// a piecewise polynomial in x^2 (a hundred or so sizes of frequency grid
+// per band, m from 2 to 12): within a few units of the factor itself, like
+// the formula, against I0 in long double at the nodes' coordinates; nodes
+// on the edges of the valid range, at 0 and outside it among them. A table
+// and a call without it use the same factors: their transforms agree bit
+// for bit.
+TEST(Tables, DeconvolutionFactorsOfManyNodes) {
+  struct Case {
+    std::vector<int> N, N1;
+    int m;
+  };
+  const Case cases[] = {{{256, 256}, {384, 384}, 8},
+                        {{4096}, {6144}, 6},
+                        {{1000}, {1500}, 4},
+                        {{100}, {400}, 12},
+                        {{100}, {110}, 8},
+                        {{50}, {52}, 3},
+                        {{64, 30, 8}, {96, 40, 16}, 2}};
+  for (const Case &c : cases) {
+    const int d = static_cast<int>(c.N.size()), M = 6000 / d;
+    plimgtest::Plan plan(c.N, c.N1, 5, M, c.m, PLIMG_DEFAULT_FLAGS);
+    plimgtest::Plan evaluated(c.N, c.N1, 5, M, c.m, plimgtest::kOwned | PRE_PSI);
+    plimtest::Random r(31);
+    r.nodes(plan.p.x, d * M);
+    r.nodes(plan.p.v, d * 5);
+    const double edges[] = {-0.5, 0.5, 0.0, -0.0, 0.4999999999999999, 1e-300, 0.7, -0.93};
+    for (int j = 0; j < 8; ++j) plan.p.x[j * d + j % d] = edges[j];
+    for (int e = 0; e < d * M; ++e) evaluated.p.x[e] = plan.p.x[e];
+    for (int e = 0; e < d * 5; ++e) evaluated.p.v[e] = plan.p.v[e];
+    plimg_precompute_one_psi(&plan.p);
+    plimg_precompute_one_psi(&evaluated.p);
+    // (The cut-off in effect: at most 8 but in two dimensions.)
+    const int cut = std::min(c.m, 8);
+    double worst = 0;
+    for (int j = 0; j < M; ++j) {
+      long double want = 1;
+      for (int t = 0; t < d; ++t) {
+        const long double w = 2 * 3.14159265358979323846264338327950288L * plan.p.N[t] *
+                              plan.p.x[j * d + t] / plan.p.N1[t];
+        const long double b = plan.p.b[t];
+        want /= std::cyl_bessel_il(0.0L, cut * std::sqrt(b * b - w * w));
+      }
+      worst = std::max(worst, double(std::fabs((plan.p.phi_hut_inv[j] - want) / want)));
+    }
+    EXPECT_LT(worst, 2e-14) << d << "-d N1 " << c.N1[0] << " m " << c.m;
+    plan.random_data(32);
+    evaluated.set_f_hat(plan.f_hat());
+    EXPECT_EQ(evaluated.trafo(), plan.trafo()) << d << "-d N1 " << c.N1[0] << " m " << c.m;
   }
 }
 

@@ -1,6 +1,6 @@
 // The both-domains fast calls give the same bits for every thread count:
 // every strategy, one to four dimensions, the node kernels' cut-offs and
-// the general traversal's (m = 1), on whole teams (not sized by the work,
+// the general traversal's (m = 1), few and many space nodes, on whole teams (not sized by the work,
 // so that these small plans run on all their threads). The inner core
 // plan's own adjoint is repeatable up to three dimensions.
 #include <gtest/gtest.h>
@@ -32,11 +32,11 @@ TEST_F(BothDomainsThreads, ResultsDoNotDependOnTheThreadCount) {
     std::vector<int> N;
     int K, M, m;
   };
-  const Case cases[] = {{{300}, 400, 300, 6},
-                        {{40, 24}, 500, 400, 4},
-                        {{12, 10, 8}, 300, 200, 2},
-                        {{40, 30}, 300, 200, 1},
-                        {{6, 4, 6, 4}, 60, 50, 2}};
+  // (The second: enough space nodes for the deconvolution factors' fit and
+  // for the inner plan's table rows made from the window's polynomial.)
+  const Case cases[] = {{{300}, 400, 300, 6},    {{300}, 400, 4500, 6},
+                        {{40, 24}, 500, 400, 4}, {{12, 10, 8}, 300, 200, 2},
+                        {{40, 30}, 300, 200, 1}, {{6, 4, 6, 4}, 60, 50, 2}};
   for (const Case &c : cases)
     for (unsigned table : {0u, unsigned{PRE_PSI}, unsigned{PRE_FULL_PSI}, unsigned{PRE_LIN_PSI}}) {
       if (table == PRE_FULL_PSI && c.N.size() > 3) continue;
