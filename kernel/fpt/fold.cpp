@@ -28,8 +28,9 @@ struct InPlace {
   bool first;
   [[gnu::always_inline]] inline void operator()(index j, const NodeValues &u) const {
     double f0, t0, f1, t1;
-    fold_rows<V>(u, x[j], a[j][0], b[j][0], f0, t0);
-    fold_rows<V>(u, x[j], a[j][1], b[j][1], f1, t1);
+    const Node z = node<V>(x[j]);
+    fold_rows<V>(u, z, a[j][0], b[j][0], f0, t0);
+    fold_rows<V>(u, z, a[j][1], b[j][1], f1, t1);
     b[j][0] = norm * t0;
     b[j][1] = norm * t1;
     if (first) {
@@ -48,8 +49,9 @@ struct Onto {
   bool first;
   [[gnu::always_inline]] inline void operator()(index j, const NodeValues &u) const {
     double f0, t0, f1, t1;
-    fold_rows<V>(u, x[j], a[j][0], b[j][0], f0, t0);
-    fold_rows<V>(u, x[j], a[j][1], b[j][1], f1, t1);
+    const Node z = node<V>(x[j]);
+    fold_rows<V>(u, z, a[j][0], b[j][0], f0, t0);
+    fold_rows<V>(u, z, a[j][1], b[j][1], f1, t1);
     t[j][0] += norm * t0;
     t[j][1] += norm * t1;
     if (first) {
@@ -67,8 +69,9 @@ struct Unfold {
   double norm, g;
   [[gnu::always_inline]] inline void operator()(index j, const NodeValues &u) const {
     double a0, b0, a1, b1;
-    unfold_rows<V>(u, x[j], g * wf[j][0], ws[j][0], a0, b0);
-    unfold_rows<V>(u, x[j], g * wf[j][1], ws[j][1], a1, b1);
+    const Node z = node<V>(x[j]);
+    unfold_rows<V>(u, z, g * wf[j][0], ws[j][0], a0, b0);
+    unfold_rows<V>(u, z, g * wf[j][1], ws[j][1], a1, b1);
     wa[j][0] = norm * a0;
     wa[j][1] = norm * a1;
     wb[j][0] = norm * b0;

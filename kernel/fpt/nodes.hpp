@@ -62,19 +62,29 @@ inline NodeValues node_values(const StepNodes &s, index j) {
   }
 }
 
+// A node as the rows read it: x, and for the odd variant 1/(1 + x), formed
+// once for both parts of a complex value.
+struct Node {
+  double x, inv_one_plus_x;
+};
+template <Variant V>
+inline Node node(double x) {
+  return {x, V == Variant::odd ? 1.0 / (1.0 + x) : 0.0};
+}
+
 // The two rows at one node, before their scale factors (g norm, norm).
 // Even orders store u11, u12 (u21 = (1 + x) u11, u22 = (1 + x) u12), odd
 // orders u21, u22.
 template <Variant V>
-inline void fold_rows(const NodeValues &u, double x, double a, double b, double &first,
+inline void fold_rows(const NodeValues &u, const Node &z, double a, double b, double &first,
                       double &second) {
   if constexpr (V == Variant::even) {
     const double v = u.u11 * a + u.u12 * b;
     first = v;
-    second = (1.0 + x) * v;
+    second = (1.0 + z.x) * v;
   } else if constexpr (V == Variant::odd) {
     const double v = u.u21 * a + u.u22 * b;
-    first = v / (1.0 + x);
+    first = v * z.inv_one_plus_x;
     second = v;
   } else {
     first = u.u11 * a + u.u12 * b;
@@ -85,14 +95,14 @@ inline void fold_rows(const NodeValues &u, double x, double a, double b, double 
 // The transpose at one node: from the weights ga (times g) of the first row
 // and b of the second, the weights of a and of b.
 template <Variant V>
-inline void unfold_rows(const NodeValues &u, double x, double ga, double b, double &wa,
+inline void unfold_rows(const NodeValues &u, const Node &z, double ga, double b, double &wa,
                         double &wb) {
   if constexpr (V == Variant::even) {
-    const double w = ga + (1.0 + x) * b;
+    const double w = ga + (1.0 + z.x) * b;
     wa = u.u11 * w;
     wb = u.u12 * w;
   } else if constexpr (V == Variant::odd) {
-    const double w = ga / (1.0 + x) + b;
+    const double w = ga * z.inv_one_plus_x + b;
     wa = u.u21 * w;
     wb = u.u22 * w;
   } else {

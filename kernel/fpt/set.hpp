@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "plim.h"
 #include "plim/window.hpp"
@@ -128,15 +129,12 @@ inline void fill_nan(fftw_complex *v, index n) {
   for (index i = 0; i < n; ++i) v[i][0] = v[i][1] = std::nan("");
 }
 
-// Copies of complex values and zeroing, element by element.
+// Copies of complex values (the ranges may overlap) and zeroing.
 inline void copy(fftw_complex *dst, const fftw_complex *src, index n) {
-  for (index i = 0; i < n; ++i) {
-    dst[i][0] = src[i][0];
-    dst[i][1] = src[i][1];
-  }
+  if (n > 0) std::memmove(dst, src, sizeof(fftw_complex) * static_cast<std::size_t>(n));
 }
 inline void zero(fftw_complex *dst, index n) {
-  for (index i = 0; i < n; ++i) dst[i][0] = dst[i][1] = 0.0;
+  if (n > 0) std::memset(dst, 0, sizeof(fftw_complex) * static_cast<std::size_t>(n));
 }
 inline void double_first(fftw_complex *v) {
   v[0][0] *= 2.0;

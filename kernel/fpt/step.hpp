@@ -105,7 +105,7 @@ void step4_forward(const StepNodes &s, double g, fftw_complex *A, fftw_complex *
     const NodeValues u = node_values<V>(s, j);
     for (int c = 0; c < 2; ++c) {
       const double a = A[0][c] + A[1][c] * s.x[j], b = B[0][c] + B[1][c] * s.x[j];
-      fold_rows<V>(u, s.x[j], a, b, first[c][j], second[c][j]);
+      fold_rows<V>(u, node<V>(s.x[j]), a, b, first[c][j], second[c][j]);
     }
   }
   for (index k = 0; k < n; ++k)
@@ -131,7 +131,7 @@ void step4_transposed(const StepNodes &s, double g, fftw_complex *A, fftw_comple
       // The DCT-III without doubling: A_0 + 2 sum_{k>=1} A_k T_k(x_j).
       const double va = A[0][c] + 2.0 * (A[1][c] * x + A[2][c] * t2 + A[3][c] * t3);
       const double vb = B[0][c] + 2.0 * (B[1][c] * x + B[2][c] * t2 + B[3][c] * t3);
-      unfold_rows<V>(u, x, g * va, vb, wa[c][j], wb[c][j]);
+      unfold_rows<V>(u, node<V>(x), g * va, vb, wa[c][j], wb[c][j]);
     }
   }
   // The first two entries of the DCT-II of norm w, norm = 1/(2n).
