@@ -80,33 +80,19 @@ PLIM_FPT_BODY void redft01(fftw_plan plan, const fftw_complex *tw, index n, cons
   }
 }
 
-using Pass = void (*)(fftw_plan, const fftw_complex *, index, const double (*)[2], double (*)[2],
-                      fftw_complex *);
+template <fftw_r2r_kind Kind>
+PLIM_FPT_BODY void pass_body(fftw_plan plan, const fftw_complex *tw, index n, const double (*in)[2],
+                             double (*out)[2], fftw_complex *tmp) {
+  if constexpr (Kind == FFTW_REDFT10)
+    redft10(plan, tw, n, in, out, tmp);
+  else
+    redft01(plan, tw, n, in, out, tmp);
+}
 
-PLIM_FPT_AVX512 void redft10_avx512(fftw_plan p, const fftw_complex *tw, index n,
-                                    const double (*x)[2], double (*y)[2], fftw_complex *t) {
-  redft10(p, tw, n, x, y, t);
-}
-PLIM_FPT_AVX2 void redft10_avx2(fftw_plan p, const fftw_complex *tw, index n, const double (*x)[2],
-                                double (*y)[2], fftw_complex *t) {
-  redft10(p, tw, n, x, y, t);
-}
-void redft10_base(fftw_plan p, const fftw_complex *tw, index n, const double (*x)[2],
-                  double (*y)[2], fftw_complex *t) {
-  redft10(p, tw, n, x, y, t);
-}
-PLIM_FPT_AVX512 void redft01_avx512(fftw_plan p, const fftw_complex *tw, index n,
-                                    const double (*y)[2], double (*x)[2], fftw_complex *t) {
-  redft01(p, tw, n, y, x, t);
-}
-PLIM_FPT_AVX2 void redft01_avx2(fftw_plan p, const fftw_complex *tw, index n, const double (*y)[2],
-                                double (*x)[2], fftw_complex *t) {
-  redft01(p, tw, n, y, x, t);
-}
-void redft01_base(fftw_plan p, const fftw_complex *tw, index n, const double (*y)[2],
-                  double (*x)[2], fftw_complex *t) {
-  redft01(p, tw, n, y, x, t);
-}
+PLIM_FPT_VERSIONS(fftw_r2r_kind Kind, Kind, pass,
+                  (fftw_plan plan, const fftw_complex *tw, index n, const double (*in)[2],
+                   double (*out)[2], fftw_complex *tmp),
+                  (plan, tw, n, in, out, tmp))
 
 }  // namespace
 
@@ -154,10 +140,9 @@ void cosine_transform(const CosineTables *tables, fftw_plan r2r, fftw_r2r_kind k
     run_dct(r2r, kind, n, in, out);
     return;
   }
-  static const Pass forward[3] = {redft10_base, redft10_avx2, redft10_avx512};
-  static const Pass backward[3] = {redft01_base, redft01_avx2, redft01_avx512};
-  const Pass *pass = kind == FFTW_REDFT10 ? forward : backward;
-  pass[vector_level()](plan, tables->twiddles(n), n, in, out, tmp);
+  const auto pass =
+      kind == FFTW_REDFT10 ? pass_version<FFTW_REDFT10>() : pass_version<FFTW_REDFT01>();
+  pass(plan, tables->twiddles(n), n, in, out, tmp);
 }
 
 }  // namespace plim::fpt

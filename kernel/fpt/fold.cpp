@@ -1,6 +1,8 @@
 // Node loops of the steps, one body per loop compiled per instruction set.
 #include "fpt/fold.hpp"
 
+#include <type_traits>
+
 #include "fpt/wide_vectors.hpp"
 
 namespace plim::fpt {
@@ -20,9 +22,14 @@ PLIM_FPT_BODY void each_node(const StepNodes &s, const Op &op) {
   }
 }
 
-template <Variant V>
-struct InPlace {
-  fftw_complex *a, *b;
+// The rows of one node from the operands' values in a, b: assigned in
+// place (a := g norm first, b := norm second: the loop then reads and
+// writes through the same pointers, which the compiler sees) or added onto
+// f, t; the first row only where its scale g is not 0.
+template <Variant V, bool Onto>
+struct Rows {
+  std::conditional_t<Onto, const fftw_complex *, fftw_complex *> a, b;
+  fftw_complex *f, *t;  // Onto only
   const double *x;
   double norm, norm_g;
   bool first;
@@ -31,32 +38,18 @@ struct InPlace {
     const Node z = node<V>(x[j]);
     fold_rows<V>(u, z, a[j][0], b[j][0], f0, t0);
     fold_rows<V>(u, z, a[j][1], b[j][1], f1, t1);
-    b[j][0] = norm * t0;
-    b[j][1] = norm * t1;
-    if (first) {
-      a[j][0] = f0 * norm_g;
-      a[j][1] = f1 * norm_g;
-    }
-  }
-};
-
-template <Variant V>
-struct Onto {
-  const fftw_complex *a, *b;
-  fftw_complex *f, *t;
-  const double *x;
-  double norm, norm_g;
-  bool first;
-  [[gnu::always_inline]] inline void operator()(index j, const NodeValues &u) const {
-    double f0, t0, f1, t1;
-    const Node z = node<V>(x[j]);
-    fold_rows<V>(u, z, a[j][0], b[j][0], f0, t0);
-    fold_rows<V>(u, z, a[j][1], b[j][1], f1, t1);
-    t[j][0] += norm * t0;
-    t[j][1] += norm * t1;
-    if (first) {
+    if constexpr (Onto) {
+      t[j][0] += norm * t0;
+      t[j][1] += norm * t1;
+      if (!first) return;
       f[j][0] += f0 * norm_g;
       f[j][1] += f1 * norm_g;
+    } else {
+      b[j][0] = norm * t0;
+      b[j][1] = norm * t1;
+      if (!first) return;
+      a[j][0] = f0 * norm_g;
+      a[j][1] = f1 * norm_g;
     }
   }
 };
@@ -83,23 +76,25 @@ double norm_of(const StepNodes &s) { return 1.0 / (2.0 * static_cast<double>(s.n
 
 // The first row is formed only where its scale is not 0; the loops are
 // separate bodies, so that neither tests it per node.
-template <Variant V>
-PLIM_FPT_BODY void in_place_body(const StepNodes &s, double g, fftw_complex *a, fftw_complex *b) {
+template <Variant V, bool Onto, class Ptr>
+PLIM_FPT_BODY void rows_body(const StepNodes &s, double g, Ptr a, Ptr b, fftw_complex *f,
+                             fftw_complex *t) {
   const double norm = norm_of(s);
   if (g != 0.0)
-    each_node<V>(s, InPlace<V>{a, b, s.x, norm, norm * g, true});
+    each_node<V>(s, Rows<V, Onto>{a, b, f, t, s.x, norm, norm * g, true});
   else
-    each_node<V>(s, InPlace<V>{a, b, s.x, norm, 0.0, false});
+    each_node<V>(s, Rows<V, Onto>{a, b, f, t, s.x, norm, 0.0, false});
+}
+
+template <Variant V>
+PLIM_FPT_BODY void in_place_body(const StepNodes &s, double g, fftw_complex *a, fftw_complex *b) {
+  rows_body<V, false>(s, g, a, b, nullptr, nullptr);
 }
 
 template <Variant V>
 PLIM_FPT_BODY void onto_body(const StepNodes &s, double g, const fftw_complex *a,
                              const fftw_complex *b, fftw_complex *f, fftw_complex *t) {
-  const double norm = norm_of(s);
-  if (g != 0.0)
-    each_node<V>(s, Onto<V>{a, b, f, t, s.x, norm, norm * g, true});
-  else
-    each_node<V>(s, Onto<V>{a, b, f, t, s.x, norm, 0.0, false});
+  rows_body<V, true>(s, g, a, b, f, t);
 }
 
 template <Variant V>
@@ -116,39 +111,18 @@ PLIM_FPT_BODY void unfold_in_place_body(const StepNodes &s, double g, fftw_compl
 }
 
 // One function per variant and instruction set, chosen at run time.
-#define PLIM_FPT_VERSIONS(name, params, args)                                   \
-  template <Variant V>                                                          \
-  PLIM_FPT_AVX512 void name##_avx512 params {                                   \
-    name##_body<V> args;                                                        \
-  }                                                                             \
-  template <Variant V>                                                          \
-  PLIM_FPT_AVX2 void name##_avx2 params {                                       \
-    name##_body<V> args;                                                        \
-  }                                                                             \
-  template <Variant V>                                                          \
-  void name##_base params {                                                     \
-    name##_body<V> args;                                                        \
-  }                                                                             \
-  template <Variant V>                                                          \
-  auto name##_version() {                                                       \
-    static decltype(&name##_base<V>)                                            \
-        const versions[3] = {name##_base<V>, name##_avx2<V>, name##_avx512<V>}; \
-    return versions[vector_level()];                                            \
-  }
-
-PLIM_FPT_VERSIONS(in_place, (const StepNodes &s, double g, fftw_complex *a, fftw_complex *b),
-                  (s, g, a, b))
-PLIM_FPT_VERSIONS(onto,
+PLIM_FPT_VERSIONS(Variant V, V, in_place,
+                  (const StepNodes &s, double g, fftw_complex *a, fftw_complex *b), (s, g, a, b))
+PLIM_FPT_VERSIONS(Variant V, V, onto,
                   (const StepNodes &s, double g, const fftw_complex *a, const fftw_complex *b,
                    fftw_complex *f, fftw_complex *t),
                   (s, g, a, b, f, t))
-PLIM_FPT_VERSIONS(unfold,
+PLIM_FPT_VERSIONS(Variant V, V, unfold,
                   (const StepNodes &s, double g, const fftw_complex *wf, const fftw_complex *ws,
                    fftw_complex *wa, fftw_complex *wb),
                   (s, g, wf, ws, wa, wb))
-PLIM_FPT_VERSIONS(unfold_in_place, (const StepNodes &s, double g, fftw_complex *a, fftw_complex *b),
-                  (s, g, a, b))
-#undef PLIM_FPT_VERSIONS
+PLIM_FPT_VERSIONS(Variant V, V, unfold_in_place,
+                  (const StepNodes &s, double g, fftw_complex *a, fftw_complex *b), (s, g, a, b))
 
 }  // namespace
 
