@@ -1,5 +1,5 @@
-// Short Chebyshev series by the recurrence of the T_k over groups of nodes,
-// built for the baseline and for wider vectors (wide_vectors.hpp).
+// Short Chebyshev series by recurrences over groups of nodes, built for the
+// baseline and for wider vectors (wide_vectors.hpp).
 #include "fpt/short_series.hpp"
 
 #include <cstring>
@@ -11,145 +11,194 @@ namespace plim::fpt {
 namespace {
 
 using index = std::int64_t;
-constexpr index G = 32;  // nodes per group: four vectors of the widest lanes, so that
 constexpr index H = kShortSeries;
 
-// Clenshaw: b_k = c_k + 2 x b_{k+1} - b_{k+2}; sum = c_0 + x b_1 - b_2.
-PLIM_FPT_BODY void values(const double (*cr)[2], index h, const double *x, index n,
-                          fftw_complex *out) {
-  double c_re[H], c_im[H];
-  for (index k = 0; k < h; ++k) c_re[k] = cr[k][0], c_im[k] = cr[k][1];
-  for (index j0 = 0; j0 < n; j0 += G) {
-    const index g = n - j0 < G ? n - j0 : G;
-    double xs[G], br1[G], bi1[G], br2[G], bi2[G];
-    for (index q = 0; q < G; ++q) {
-      xs[q] = q < g ? x[j0 + q] : 0.0;
-      br1[q] = bi1[q] = br2[q] = bi2[q] = 0.0;
-    }
-    for (index k = h - 1; k >= 1; --k)
-      for (index q = 0; q < G; ++q) {
-        const double tr = c_re[k] + 2.0 * xs[q] * br1[q] - br2[q];
-        const double ti = c_im[k] + 2.0 * xs[q] * bi1[q] - bi2[q];
-        br2[q] = br1[q], bi2[q] = bi1[q];
-        br1[q] = tr, bi1[q] = ti;
-      }
-    for (index q = 0; q < g; ++q) {
-      out[j0 + q][0] = 2.0 * (c_re[0] + xs[q] * br1[q] - br2[q]);
-      out[j0 + q][1] = 2.0 * (c_im[0] + xs[q] * bi1[q] - bi2[q]);
-    }
-  }
-}
-
-// T_0 = 1, T_1 = x, T_k = 2 x T_{k-1} - T_{k-2}, over blocks of KB
-// degrees: the sums of a block stay in vectors of GW nodes (registers)
-// through all nodes, and the last two values of the recurrence at each
-// node carry over to the next block in state (2n values). The lanes are
-// added up at the end of a block.
+// Both forms walk the lower half of the nodes only. The nodes are
+// symmetric (x_{n-1-j} = -x_j) and T_k(-x) = (-1)^k T_k(x), so the parts
+// of even and of odd degree give both nodes of a pair: with y = T_2(x) =
+// 2x^2 - 1, T_{2i}(x) = E_i(y) and T_{2i+1}(x) = x P_i(y), where E and P
+// follow the Chebyshev recurrence in y (T_{k+2} = 2 T_2 T_k - T_{k-2}):
+// E_0 = 1, E_1 = y; P_0 = 1, P_1 = 2y - 1. Half the nodes, each with the
+// two recurrences of half the degrees: half the work of the whole one.
+// The recurrences run in vectors of GW nodes (registers).
 constexpr index GW = 8;
 typedef double Lanes __attribute__((vector_size(GW * sizeof(double))));
 
-// The nodes j0.. of one group (g of them, the rest of the lanes zero):
-// node, value and, after the first block, the recurrence's state.
-struct Group {
-  Lanes x2, vr, vi, t0, t1;
+PLIM_FPT_BODY void reverse(Lanes &v) { v = __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0); }
+
+// The real and imaginary parts of the GW complex values from p.
+PLIM_FPT_BODY void load_parts(const double (*p)[2], Lanes &re, Lanes &im) {
+  Lanes lo, hi;
+  std::memcpy(&lo, &p[0][0], sizeof lo);
+  std::memcpy(&hi, &p[GW / 2][0], sizeof hi);
+  re = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
+  im = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
+}
+PLIM_FPT_BODY void store_parts(double (*p)[2], const Lanes &re, const Lanes &im) {
+  const Lanes lo = __builtin_shufflevector(re, im, 0, 8, 1, 9, 2, 10, 3, 11);
+  const Lanes hi = __builtin_shufflevector(re, im, 4, 12, 5, 13, 6, 14, 7, 15);
+  std::memcpy(&p[0][0], &lo, sizeof lo);
+  std::memcpy(&p[GW / 2][0], &hi, sizeof hi);
+}
+
+// g <= GW doubles from p into lanes (the others 0), and back.
+PLIM_FPT_BODY void load_lanes(const double *p, index g, Lanes &v) {
+  v = Lanes{};
+  if (g == GW)
+    std::memcpy(&v, p, sizeof v);
+  else
+    for (index q = 0; q < g; ++q) v[q] = p[q];
+}
+PLIM_FPT_BODY void store_lanes(double *p, index g, const Lanes &v) {
+  if (g == GW)
+    std::memcpy(p, &v, sizeof v);
+  else
+    for (index q = 0; q < g; ++q) p[q] = v[q];
+}
+
+// Clenshaw in y for both parts at once: b_i = c_i + 2y b_{i+1} - b_{i+2}
+// over the even coefficients (E) and the odd ones (P); the sums are
+// c_0 + E_1 b_1 - b_2 and c_1 + P_1 b'_1 - b'_2.
+struct Clenshaw {
+  Lanes er1{}, er2{}, ei1{}, ei2{}, pr1{}, pr2{}, pi1{}, pi2{};
 };
 
-PLIM_FPT_BODY Group load_group(const double (*v)[2], const double *x, const double *t_prev,
-                               const double *t_last, index j0, index g, bool first_block) {
-  Lanes xs{}, vr{}, vi{}, t0{}, t1{};
-  if (g == GW) {
-    Lanes lo, hi;
-    std::memcpy(&xs, x + j0, sizeof xs);
-    std::memcpy(&lo, &v[j0][0], sizeof lo);
-    std::memcpy(&hi, &v[j0 + GW / 2][0], sizeof hi);
-    vr = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
-    vi = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
-    if (!first_block) {
-      std::memcpy(&t0, t_prev + j0, sizeof t0);
-      std::memcpy(&t1, t_last + j0, sizeof t1);
+PLIM_FPT_BODY void values(const double (*cr)[2], index h, const double *x, index n,
+                          fftw_complex *out) {
+  double c_re[H], c_im[H];  // c may lie in out
+  for (index k = 0; k < h; ++k) c_re[k] = cr[k][0], c_im[k] = cr[k][1];
+  const index m = n / 2, half = h / 2;  // h is even
+  for (index j0 = 0; j0 < m; j0 += GW) {
+    const index g = m - j0 < GW ? m - j0 : GW;
+    Lanes xs;
+    load_lanes(x + j0, g, xs);
+    const Lanes y = 2.0 * xs * xs - 1.0, y2 = y + y;
+    Clenshaw b;
+    for (index i = half - 1; i >= 1; --i) {
+      const Lanes er = c_re[2 * i] + y2 * b.er1 - b.er2, ei = c_im[2 * i] + y2 * b.ei1 - b.ei2;
+      const Lanes pr = c_re[2 * i + 1] + y2 * b.pr1 - b.pr2;
+      const Lanes pi = c_im[2 * i + 1] + y2 * b.pi1 - b.pi2;
+      b.er2 = b.er1, b.ei2 = b.ei1, b.pr2 = b.pr1, b.pi2 = b.pi1;
+      b.er1 = er, b.ei1 = ei, b.pr1 = pr, b.pi1 = pi;
     }
+    const Lanes p1 = y2 - 1.0;
+    const Lanes e_re = c_re[0] + y * b.er1 - b.er2, e_im = c_im[0] + y * b.ei1 - b.ei2;
+    const Lanes o_re = xs * (c_re[1] + p1 * b.pr1 - b.pr2);
+    const Lanes o_im = xs * (c_im[1] + p1 * b.pi1 - b.pi2);
+    const Lanes lo_re = 2.0 * (e_re + o_re), lo_im = 2.0 * (e_im + o_im);
+    const Lanes up_re = 2.0 * (e_re - o_re), up_im = 2.0 * (e_im - o_im);
+    if (g == GW) {
+      store_parts(out + j0, lo_re, lo_im);
+      Lanes r = up_re, i = up_im;
+      reverse(r);
+      reverse(i);
+      store_parts(out + n - j0 - GW, r, i);
+    } else {
+      for (index q = 0; q < g; ++q) {
+        out[j0 + q][0] = lo_re[q], out[j0 + q][1] = lo_im[q];
+        out[n - 1 - j0 - q][0] = up_re[q], out[n - 1 - j0 - q][1] = up_im[q];
+      }
+    }
+  }
+}
+
+// The transpose: c_{2i} = 2 sum_{j<n/2} (v_j + v_{n-1-j}) E_i(y_j) and
+// c_{2i+1} = 2 sum_{j<n/2} x_j (v_j - v_{n-1-j}) P_i(y_j), both by their
+// recurrences in y over blocks of KB degrees each: the sums of a block
+// stay in vectors of GW nodes through all nodes (the two recurrences are
+// independent chains, whose latencies overlap), and the last two values
+// of each recurrence at each node carry over to the next block in state.
+// The lanes are added up at the end of a block. E and P start at their
+// values of index -2 and -1 (E_{-k} = E_k; P_{-1} = 1, P_{-2} = 2y - 1).
+struct Pair {
+  Lanes y2, er, ei, pr, pi;  // 2y and the values of the two sums
+  Lanes e0, e1, p0, p1;      // the recurrences' last two values
+};
+
+PLIM_FPT_BODY Pair load_pair(const double (*v)[2], const double *x, index n, const double *state,
+                             index m, index j0, index g, bool first_block) {
+  Pair P;
+  Lanes xs;
+  load_lanes(x + j0, g, xs);
+  const Lanes y = 2.0 * xs * xs - 1.0;
+  Lanes ar{}, ai{}, br{}, bi{};  // v_j and v_{n-1-j}
+  if (g == GW) {
+    load_parts(v + j0, ar, ai);
+    load_parts(v + n - j0 - GW, br, bi);
+    reverse(br);
+    reverse(bi);
   } else {
     for (index q = 0; q < g; ++q) {
-      xs[q] = x[j0 + q];
-      vr[q] = v[j0 + q][0];
-      vi[q] = v[j0 + q][1];
-      if (!first_block) t0[q] = t_prev[j0 + q], t1[q] = t_last[j0 + q];
+      ar[q] = v[j0 + q][0], ai[q] = v[j0 + q][1];
+      br[q] = v[n - 1 - j0 - q][0], bi[q] = v[n - 1 - j0 - q][1];
     }
   }
+  P.y2 = y + y;
+  P.er = ar + br, P.ei = ai + bi;
+  P.pr = xs * (ar - br), P.pi = xs * (ai - bi);
   if (first_block) {
-    // The first block starts from T_{-2} = T_2 and T_{-1} = T_1.
-    t0 = 2.0 * xs * xs - 1.0;
-    t1 = xs;
+    P.e0 = 2.0 * y * y - 1.0, P.e1 = y;
+    P.p0 = P.y2 - 1.0, P.p1 = y * 0.0 + 1.0;
+    return P;
   }
-  return {xs + xs, vr, vi, t0, t1};
+  load_lanes(state + j0, g, P.e0);
+  load_lanes(state + m + j0, g, P.e1);
+  load_lanes(state + 2 * m + j0, g, P.p0);
+  load_lanes(state + 3 * m + j0, g, P.p1);
+  return P;
 }
 
-PLIM_FPT_BODY void store_group(const Group &G, double *t_prev, double *t_last, index j0, index g) {
-  if (g == GW) {
-    std::memcpy(t_prev + j0, &G.t0, sizeof G.t0);
-    std::memcpy(t_last + j0, &G.t1, sizeof G.t1);
-  } else {
-    for (index q = 0; q < g; ++q) t_prev[j0 + q] = G.t0[q], t_last[j0 + q] = G.t1[q];
-  }
-}
-
-// KB degrees of the recurrence on NG groups side by side (their chains
-// are independent, so that their latencies overlap), summed into acc.
-template <index KB, index NG>
-PLIM_FPT_BODY void advance(Group (&G)[NG], Lanes (&acc_re)[KB], Lanes (&acc_im)[KB]) {
-  for (index k = 0; k < KB; ++k)
-    for (index i = 0; i < NG; ++i) {
-      const Lanes t = G[i].x2 * G[i].t1 - G[i].t0;
-      G[i].t0 = G[i].t1;
-      G[i].t1 = t;
-      acc_re[k] += t * G[i].vr;
-      acc_im[k] += t * G[i].vi;
-    }
+PLIM_FPT_BODY void store_pair(const Pair &P, double *state, index m, index j0, index g) {
+  store_lanes(state + j0, g, P.e0);
+  store_lanes(state + m + j0, g, P.e1);
+  store_lanes(state + 2 * m + j0, g, P.p0);
+  store_lanes(state + 3 * m + j0, g, P.p1);
 }
 
 template <index KB>
 PLIM_FPT_BODY void weights_blocks(const double (*v)[2], const double *x, index n, index h,
                                   double *state, fftw_complex *c) {
-  double *t_prev = state, *t_last = state + n;  // T_{k-2}, T_{k-1} per node
-  double out_re[H], out_im[H];                  // c may lie in v, which every block reads
-  for (index k0 = 0; k0 < h; k0 += KB) {
+  const index m = n / 2, half = h / 2;
+  double out[4][H / 2];  // c may lie in v, which every block reads
+  for (index k0 = 0; k0 < half; k0 += KB) {
     const bool first = k0 == 0;
-    Lanes acc_re[KB], acc_im[KB];
-    for (index k = 0; k < KB; ++k) acc_re[k] = acc_im[k] = Lanes{};
-    index j0 = 0;
-    for (; j0 + 2 * GW <= n; j0 += 2 * GW) {
-      Group G[2] = {load_group(v, x, t_prev, t_last, j0, GW, first),
-                    load_group(v, x, t_prev, t_last, j0 + GW, GW, first)};
-      advance<KB, 2>(G, acc_re, acc_im);
-      store_group(G[0], t_prev, t_last, j0, GW);
-      store_group(G[1], t_prev, t_last, j0 + GW, GW);
+    Lanes er[KB], ei[KB], pr[KB], pi[KB];
+    for (index k = 0; k < KB; ++k) er[k] = ei[k] = pr[k] = pi[k] = Lanes{};
+    for (index j0 = 0; j0 < m; j0 += GW) {
+      const index g = m - j0 < GW ? m - j0 : GW;
+      Pair P = load_pair(v, x, n, state, m, j0, g, first);
+      for (index k = 0; k < KB; ++k) {
+        const Lanes e = P.y2 * P.e1 - P.e0, p = P.y2 * P.p1 - P.p0;
+        P.e0 = P.e1, P.e1 = e, P.p0 = P.p1, P.p1 = p;
+        er[k] += e * P.er, ei[k] += e * P.ei;
+        pr[k] += p * P.pr, pi[k] += p * P.pi;
+      }
+      store_pair(P, state, m, j0, g);
     }
-    for (; j0 < n; j0 += GW) {
-      const index g = n - j0 < GW ? n - j0 : GW;
-      Group G[1] = {load_group(v, x, t_prev, t_last, j0, g, first)};
-      advance<KB, 1>(G, acc_re, acc_im);
-      store_group(G[0], t_prev, t_last, j0, g);
-    }
-    const index kb = h - k0 < KB ? h - k0 : KB;
+    const index kb = half - k0 < KB ? half - k0 : KB;
     for (index k = 0; k < kb; ++k) {
-      double re = 0.0, im = 0.0;
-      for (index q = 0; q < GW; ++q) re += acc_re[k][q], im += acc_im[k][q];
-      out_re[k0 + k] = 2.0 * re;
-      out_im[k0 + k] = 2.0 * im;
+      double sum[4] = {0.0, 0.0, 0.0, 0.0};
+      for (index q = 0; q < GW; ++q)
+        sum[0] += er[k][q], sum[1] += ei[k][q], sum[2] += pr[k][q], sum[3] += pi[k][q];
+      for (int r = 0; r < 4; ++r) out[r][k0 + k] = 2.0 * sum[r];
     }
   }
-  for (index k = 0; k < h; ++k) c[k][0] = out_re[k], c[k][1] = out_im[k];
+  for (index i = 0; i < half; ++i) {
+    c[2 * i][0] = out[0][i], c[2 * i][1] = out[1][i];
+    c[2 * i + 1][0] = out[2][i], c[2 * i + 1][1] = out[3][i];
+  }
 }
 
-// Blocks of 8 degrees; h = 2 and 4 (the lowest levels) in one block of h.
+// Blocks of 4 degrees of each part; 1 and 2 (the lowest levels) in one
+// block.
 PLIM_FPT_BODY void weights(const double (*v)[2], const double *x, index n, index h, double *state,
                            fftw_complex *c) {
   if (h <= 2)
-    weights_blocks<2>(v, x, n, h, state, c);
+    weights_blocks<1>(v, x, n, h, state, c);
   else if (h <= 4)
-    weights_blocks<4>(v, x, n, h, state, c);
+    weights_blocks<2>(v, x, n, h, state, c);
   else
-    weights_blocks<8>(v, x, n, h, state, c);
+    weights_blocks<4>(v, x, n, h, state, c);
 }
 
 using Values = void (*)(const double (*)[2], index, const double *, index, fftw_complex *);
