@@ -16,7 +16,7 @@
 
 namespace plim::fpt {
 
-// The DFT plans (forward, in place, one planner thread) and twiddle
+// The DFT plans (forward, out of place, one planner thread) and twiddle
 // factors of the lengths 4, 8, ..., n_max, made for one stage of many
 // calls and shared by its threads (executing a plan on new arrays is safe
 // on several threads at once). The twiddles of length n, w_k for
@@ -31,9 +31,9 @@ class CosineTables {
   CosineTables &operator=(const CosineTables &) = delete;
 
   // The plan and twiddles of length n, or null where there is none (a
-  // length outside the tables, a plan the FFT library did not give, or a
-  // working array of another alignment than the plans').
-  fftw_plan plan(std::int64_t n, const fftw_complex *work) const;
+  // length outside the tables, a plan the FFT library did not give, or
+  // arrays a, b of another alignment than the plans').
+  fftw_plan plan(std::int64_t n, const fftw_complex *a, const fftw_complex *b) const;
   const fftw_complex *twiddles(std::int64_t n) const;
 
  private:
@@ -45,6 +45,7 @@ class CosineTables {
 
 // The cosine transform of kind (FFTW_REDFT10 or FFTW_REDFT01) and length n
 // from in to out, which may coincide; tmp holds n values apart from both.
+// The DFT runs from tmp to out (DCT-II) or from out to tmp (DCT-III).
 // By the tables where they serve n (every length but 8, whose real
 // transform the FFT library has in closed form), else by the real plan
 // r2r of the set (run_dct).

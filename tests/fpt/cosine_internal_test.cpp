@@ -59,7 +59,7 @@ TEST(CosineTransforms, EveryLengthAndKindAgainstTheDefiningSums) {
         fftw_complex *out = in_place ? b.data : b.out;
         // Length 8 goes to the real plan, which this test does not make.
         if (n == 8) continue;
-        ASSERT_NE(tables.plan(n, b.tmp), nullptr);
+        ASSERT_NE(tables.plan(n, b.tmp, out), nullptr);
         cosine_transform(&tables, nullptr, kind, n, b.data, out, b.tmp);
         const std::vector<double> y = defining_sums(kind, n, x);
         double scale = 0.0, err = 0.0;
@@ -78,12 +78,12 @@ TEST(CosineTransforms, FallsBackWhereTheTablesDoNotServe) {
   const int n = 16;
   Blocks b(64);
   const CosineTables tables(b.area, 64);
-  EXPECT_EQ(tables.plan(128, b.tmp), nullptr);
-  EXPECT_EQ(tables.plan(12, b.tmp), nullptr);
+  EXPECT_EQ(tables.plan(128, b.tmp, b.out), nullptr);
+  EXPECT_EQ(tables.plan(12, b.tmp, b.out), nullptr);
   // 8 bytes off the plans' alignment (the FFT library's SIMD alignment is
   // coarser than a double).
   fftw_complex *shifted = reinterpret_cast<fftw_complex *>(&b.tmp[0][1]);
-  EXPECT_EQ(tables.plan(n, shifted), nullptr);
+  EXPECT_EQ(tables.plan(n, shifted, b.out), nullptr);
   std::vector<double> x(2 * n);
   for (int j = 0; j < 2 * n; ++j) x[j] = 0.25 * j - 1.0;
   for (int j = 0; j < n; ++j) b.data[j][0] = x[2 * j], b.data[j][1] = x[2 * j + 1];
