@@ -2,9 +2,7 @@
 // baseline and for wider vectors (wide_vectors.hpp).
 #include "fpt/short_series.hpp"
 
-#include <cstring>
-
-#include "fpt/wide_vectors.hpp"
+#include "fpt/lanes.hpp"
 
 namespace plim::fpt {
 
@@ -20,41 +18,8 @@ constexpr index H = kShortSeries;
 // follow the Chebyshev recurrence in y (T_{k+2} = 2 T_2 T_k - T_{k-2}):
 // E_0 = 1, E_1 = y; P_0 = 1, P_1 = 2y - 1. Half the nodes, each with the
 // two recurrences of half the degrees: half the work of the whole one.
-// The recurrences run in vectors of GW nodes (registers).
-constexpr index GW = 8;
-typedef double Lanes __attribute__((vector_size(GW * sizeof(double))));
-
-PLIM_FPT_BODY void reverse(Lanes &v) { v = __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0); }
-
-// The real and imaginary parts of the GW complex values from p.
-PLIM_FPT_BODY void load_parts(const double (*p)[2], Lanes &re, Lanes &im) {
-  Lanes lo, hi;
-  std::memcpy(&lo, &p[0][0], sizeof lo);
-  std::memcpy(&hi, &p[GW / 2][0], sizeof hi);
-  re = __builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14);
-  im = __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15);
-}
-PLIM_FPT_BODY void store_parts(double (*p)[2], const Lanes &re, const Lanes &im) {
-  const Lanes lo = __builtin_shufflevector(re, im, 0, 8, 1, 9, 2, 10, 3, 11);
-  const Lanes hi = __builtin_shufflevector(re, im, 4, 12, 5, 13, 6, 14, 7, 15);
-  std::memcpy(&p[0][0], &lo, sizeof lo);
-  std::memcpy(&p[GW / 2][0], &hi, sizeof hi);
-}
-
-// g <= GW doubles from p into lanes (the others 0), and back.
-PLIM_FPT_BODY void load_lanes(const double *p, index g, Lanes &v) {
-  v = Lanes{};
-  if (g == GW)
-    std::memcpy(&v, p, sizeof v);
-  else
-    for (index q = 0; q < g; ++q) v[q] = p[q];
-}
-PLIM_FPT_BODY void store_lanes(double *p, index g, const Lanes &v) {
-  if (g == GW)
-    std::memcpy(p, &v, sizeof v);
-  else
-    for (index q = 0; q < g; ++q) p[q] = v[q];
-}
+// The recurrences run in vectors of GW nodes (registers, lanes.hpp).
+using namespace lanes;
 
 // Clenshaw in y for both parts at once: b_i = c_i + 2y b_{i+1} - b_{i+2}
 // over the even coefficients (E) and the odd ones (P); the sums are
