@@ -343,9 +343,10 @@ typedef struct plan_header_double {
 /*     results), and plim_check reports it. (The direct sums, also where    */
 /*     the sizes call for them, need no table.)                             */
 /*  4. plim_trafo / plim_adjoint (also through trafo_fn / adjoint_fn) any   */
-/*     number of times; a call allocates nothing but the node sort's        */
-/*     scratch and, without SORT_NODES, an order of its own (32 bytes per   */
-/*     node, where the call runs on more than one thread).                  */
+/*     number of times; a call allocates nothing but, without SORT_NODES,   */
+/*     an order of its own (32 bytes per node, where the call runs on more  */
+/*     than one thread) and, where it sorts on a team, the sort's counters  */
+/*     (16 kB per thread).                                                  */
 /*  5. plim_finalize once: it frees what set-up allocated, destroys both    */
 /*     FFT plans and leaves every field it released null, so the record     */
 /*     can be set up again. Arrays the flags left to the caller stay its    */
@@ -369,7 +370,9 @@ typedef struct plan_header_double {
 /*   PRE_PSI       psi, (2m+2) d values per node, filled; read per call, or */
 /*                 where the table was filled from the window's polynomial  */
 /*                 (below) the same values computed from it per call, which */
-/*                 costs less than reading them.                            */
+/*                 costs less than reading them (under SORT_NODES at the    */
+/*                 nodes of the precomputation's sort, as the table holds   */
+/*                 them).                                                   */
 /*   PRE_FG_PSI    psi, 2 d factors per node, filled as asked; the calls    */
 /*                 evaluate the window itself, since the two-factor form    */
 /*                 holds only for a Gaussian window.                        */
@@ -384,10 +387,14 @@ typedef struct plan_header_double {
 /* (plim_m2K, (m+2) 2^24 from m = 8 on) makes 1.34e9 per dimension at       */
 /* m = 8: with plim_init_lin and K = (m+2) 4096 it is 3.3e5 per dimension   */
 /* at m = 8, for about 2e-7 more error. Each grid takes 16 n_0...n_{d-1}    */
-/* (two grids with FFT_OUT_OF_PLACE).                                       */
-/* Under SORT_NODES the last three sort the nodes in a call unless they are */
-/* still in the order of the last sort (checked at every node: the keys     */
-/* cost a third of the sort or less).                                       */
+/* (two grids with FFT_OUT_OF_PLACE). SORT_NODES: node_indices, 16 M, and  */
+/* beside it a copy of the coordinates taken at each sort, in the order's   */
+/* positions, 8 d M (16 d M for the last three strategies below, whose      */
+/* calls also keep one in node order), at least 16 M: the calls read the    */
+/* nodes in grid order from it, and the sort uses its room as scratch.      */
+/* Under SORT_NODES the last three sort the nodes in a call unless every    */
+/* coordinate still equals, bit for bit, the copy taken at the last sort (a */
+/* comparison in turn, a tenth of an FFT or less).                          */
 /* Where the window is evaluated (or PRE_PSI filled) for enough points, at  */
 /* m = 2 .. 8, it comes from a piecewise polynomial fitted to it (once per  */
 /* m and sigma in a process), within a few units of rounding of the window  */
@@ -428,16 +435,20 @@ typedef struct plan_header_double {
 /* and FFT_INIT beside the bits named; FFT units: the FFT of the plan's own */
 /* grid, 8 threads; bench/README.md has the measurements):                  */
 /*   many calls on the same nodes: PRE_PSI | SORT_NODES |                   */
-/*     OMP_BLOCKWISE_ADJOINT (PLIM_DEFAULT_FLAGS), the fastest calls and a  */
-/*     set-up of a sort and a table fill (2.2 to 2.4 FFTs a call in 1-d and */
-/*     2-d, 27 to 33 in 3-d; set-up 1.5 to 4). SORT_NODES without           */
-/*     OMP_BLOCKWISE_ADJOINT costs the same; PRE_PSI alone (the 1-d         */
-/*     default) orders its nodes in each adjoint, about one FFT more.       */
+/*     OMP_BLOCKWISE_ADJOINT (PLIM_DEFAULT_FLAGS), or the same word without */
+/*     PRE_PSI: their calls cost the same (2.1 to 2.3 FFTs a call in 1-d    */
+/*     and 2-d; in 3-d 19 to 20 a transform, 25 to 27 an adjoint). PRE_PSI  */
+/*     adds a table of 8 (2m+2) d M bytes and a set-up of 1.4 to 3.5 FFTs   */
+/*     (the sort and the table fill); without it the set-up is 0.25 to 1.1  */
+/*     FFTs and the first call after the nodes change sorts them (0.5 to    */
+/*     1.1 FFTs). SORT_NODES without OMP_BLOCKWISE_ADJOINT costs the same;  */
+/*     without SORT_NODES (PRE_PSI alone is the 1-d default) every adjoint  */
+/*     orders its nodes and every call reads them at random: 1.4 to 1.7     */
+/*     times as long in 1-d and 2-d, the 3-d adjoint 1.4 times.             */
 /*   one call, or new nodes at every call: no window bit with SORT_NODES |  */
-/*     OMP_BLOCKWISE_ADJOINT: no table, a set-up of allocations and FFT     */
-/*     plans (0.1 to 1.1 FFTs), the window computed per node, the nodes     */
-/*     sorted in the first call after they change; calls 1.1 to 1.7 times   */
-/*     the word above.                                                      */
+/*     OMP_BLOCKWISE_ADJOINT: set-up and one transform 4.8 FFTs in 1-d, 3.3 */
+/*     to 3.5 in 2-d, 24 to 25 in 3-d (without SORT_NODES 4.3, 3.5, 24 to   */
+/*     26: no sort, slower calls).                                          */
 /*   PRE_FULL_PSI only for small plans: (2m+2)^d entries per node.          */
 /*   For an accuracy eps, m and sigma (the guru set-up's n_t = sigma N_t):  */
 /*   the table of errors above per sigma, and bench/README.md for the       */

@@ -37,6 +37,32 @@ void precompute_psi(plim_plan &p);
 void precompute_full_psi(plim_plan &p);
 void sort_nodes(plim_plan &p);
 
+// The strategies without a node-dependent table sort the current nodes
+// afresh at every call (where SORT_NODES is set); the others use the order
+// their precomputation left.
+constexpr bool sorts_in_calls(std::uint32_t flags) {
+  const std::uint32_t s = window_strategy(flags);
+  return s == FG_PSI || s == PRE_LIN_PSI || s == 0;
+}
+
+// The node order's storage: node_indices holds the node_count pairs of the
+// order, then one pair whose key says whether the copies that follow are
+// current (1) or not yet made (0) and whose node says whether the second
+// copy is there (1), then the copies of the coordinates as they were at the
+// last sort: d doubles per position in the order's positions, and for a
+// plan that sorts in its calls d doubles per node in the nodes' own order.
+// The node loops read the first in position order instead of the
+// coordinates in node order (one random read less per node); a call that
+// would sort again compares the nodes with the second, in turn, instead of
+// forming their keys at random. The copies' room, node_count pairs or
+// more, is the sort's scratch before the copies are made again. (The
+// record holds only the pointer: its array may be longer.)
+std::int64_t node_order_pairs(std::int64_t node_count, std::int64_t d, bool with_node_copy);
+// Set-up's state of that storage: the identity order, no copy yet.
+void init_node_order(plim_plan &p, bool with_node_copy);
+// The first copy of a sorted plan, null where there is none.
+const double *sorted_coordinates(const plim_plan &p);
+
 // The nodes of a plan without SORT_NODES in an order of its own for one
 // call: pairs (key >> shift, node) sorted by their keys, key the row-major
 // grid index of the window's first point as in the node sort; returns the

@@ -25,9 +25,9 @@ namespace plim::fast {
 
 // The strategies without a node-dependent table sort the current nodes
 // afresh at every call; the others use the order their precomputation left.
-inline void sort_if_needed(plim_plan &p, std::uint32_t strategy) {
-  const bool fresh = strategy == FG_PSI || strategy == PRE_LIN_PSI || strategy == 0;
-  if (fresh && (p.flags & SORT_NODES) && p.node_indices) core::sort_nodes(p);
+inline void sort_if_needed(plim_plan &p) {
+  if (core::sorts_in_calls(p.flags) && (p.flags & SORT_NODES) && p.node_indices)
+    core::sort_nodes(p);
 }
 
 // fn(source) with the window source of the plan's strategy.
@@ -51,15 +51,22 @@ bool fast_job(const plim_plan &p, std::uint32_t strategy, const CallOrder &order
     return false;
 }
 
+inline void clear(fftw_complex *a, int64_t count) {
+  if (count > 0) std::memset(a, 0, static_cast<std::size_t>(count) * sizeof(fftw_complex));
+}
+
 template <int D>
 void convolve(plim_plan &p) {
   const std::uint32_t strategy = core::window_strategy(p.flags);
   // The full table is read in node order: no order of the call's own.
   if (strategy == PRE_FULL_PSI) return gather_full_table(p, CallOrder(p, false));
-  sort_if_needed(p, strategy);
+  sort_if_needed(p);
   const CallOrder order(p, gather_needs_order(p));
+  // (The node kernels serve one to three dimensions: no instance of theirs
+  // for the general form.)
   NodeJob job;
-  if (fast_job<D>(p, strategy, order, job)) return gather_nodes<D>(p, job);
+  if constexpr (D >= 1 && D <= 3)
+    if (fast_job<D>(p, strategy, order, job)) return gather_nodes<D>(p, job);
   with_source<D>(p, strategy, [&](const auto &src) { gather<D>(p, src, order); });
 }
 
@@ -69,25 +76,27 @@ void convolve(plim_plan &p) {
 template <int D>
 void spread(plim_plan &p) {
   const std::uint32_t strategy = core::window_strategy(p.flags);
-  sort_if_needed(p, strategy);
+  sort_if_needed(p);
   const bool team = spread_needs_order(p);
   const CallOrder order(p, team);
   // On one thread, or without an order (no memory for one), in one sweep.
   const bool alone = !team || !order.nodes();
+  // The node kernels' blockwise spreading clears each thread's rows itself;
+  // every other spreading adds into a grid cleared first.
+  NodeJob job;
+  if constexpr (D >= 1 && D <= 3)
+    if (strategy != PRE_FULL_PSI && !alone && fast_job<D>(p, strategy, order, job))
+      return spread_nodes_blockwise<D>(p, job, order);
+  clear(p.g, p.grid_point_count);
   if (strategy == PRE_FULL_PSI)
     return alone ? spread_full_table_alone(p, NodeOrder{order.nodes()})
                  : spread_full_table_blockwise(p, order);
-  NodeJob job;
-  if (fast_job<D>(p, strategy, order, job))
-    return alone ? spread_nodes_alone<D>(p, job) : spread_nodes_blockwise<D>(p, job, order);
+  if constexpr (D >= 1 && D <= 3)
+    if (fast_job<D>(p, strategy, order, job)) return spread_nodes_alone<D>(p, job);
   with_source<D>(p, strategy, [&](const auto &src) {
     if (alone) return spread_alone<D>(p, src, NodeOrder{order.nodes()});
     spread_blockwise<D>(p, src, order);
   });
-}
-
-inline void clear(fftw_complex *a, int64_t count) {
-  if (count > 0) std::memset(a, 0, static_cast<std::size_t>(count) * sizeof(fftw_complex));
 }
 
 // Each thread clears its static block.
@@ -114,8 +123,7 @@ template <int D>
 void adjoint_fast(plim_plan &p) {
   p.g_hat = p.g_hat_buf;
   p.g = p.g_buf;
-  clear(p.g, p.grid_point_count);
-  spread<D>(p);
+  spread<D>(p);  // (which clears the grid first)
   fftw_execute(p.fft_backward_plan);
   // The dimension paths assign every coefficient (the fast path has even
   // bandwidths); the general one clears first.

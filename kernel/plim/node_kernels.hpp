@@ -6,15 +6,16 @@
 // for a function of the baseline.
 //
 // A node's window in dimension t starts at grid point s_t and has W = 2m+2
-// values w_t[0 .. W-1]. The gather sums, row by row of the last dimension,
-//   r = sum_l g[row + s + l] w_last[l]    (contiguous (re, im) pairs)
-// and folds the rows in with the outer values: sum_i0 w_0[i0] r in two
-// dimensions, sum_i0 w_0[i0] sum_i1 w_1[i1] r in three. Each row is a few
-// registers of (re, im) pairs times the last dimension's values, each
-// doubled into its pair, with fused multiply-adds where the set has them.
-// The spreading adds f w_last[l] times the outer product into the rows.
-// A row that wraps round the end of the last dimension goes through a
-// contiguous copy.
+// values w_t[0 .. W-1]. The gather sums the rows of the last dimension
+// point by point, each row scaled by the product of its outer values,
+//   a_l = sum_rows w_0[i0] (w_1[i1]) g[row + s + l]   (contiguous (re, im) pairs)
+// and weighs the sums by the last dimension's values at the end:
+// sum_l w_last[l] a_l. The rows are a few registers of (re, im) pairs, the
+// values doubled into their pairs, with fused multiply-adds where the set
+// has them. The spreading adds f w_last[l] times the outer product into the
+// rows.
+// A row that wraps round the end of the last dimension moves the lanes on
+// either side of the end to and from the two ends of the grid row.
 #pragma once
 
 #include <cstdint>
@@ -131,7 +132,7 @@ template <int D>
 PLIM_KERNEL_INLINE void window_of(const NodeJob &job, int64_t pos, int64_t j, int W,
                                   Window<D> &win) {
   const int64_t *n = job.n;
-  const double *x = job.x + j * D;
+  const double *x = job.sorted_x ? job.sorted_x + pos * D : job.x + j * D;
   if (job.starts_from_keys) {
     // The key is the row-major grid index of the first window point.
     int64_t key = job.order[pos].key;
@@ -205,7 +206,9 @@ PLIM_KERNEL_INLINE void prefetch_node(const NodeJob &job, int64_t pos, int W) {
     for (int64_t o = 0; o < bytes; o += 64) __builtin_prefetch(a + o);
     __builtin_prefetch(a + bytes - 1);
   }
-  if (!job.starts_from_keys || job.kind != kWindowTable) __builtin_prefetch(job.x + j * D);
+  // (Coordinates in position order arrive by the hardware's prefetch.)
+  if (!job.sorted_x && (!job.starts_from_keys || job.kind != kWindowTable))
+    __builtin_prefetch(job.x + j * D);
   if (Write)
     prefetch_write(job.f + 2 * j);
   else
@@ -275,26 +278,6 @@ inline void store_row_part(double *row, int k, V v) {
     Isa::store(row + k * L, v, LastDim<W>::kTail);
 }
 
-// A row of the last dimension starting at grid point `start` of the row at
-// complex offset `base`: contiguous in the grid, or copied into `tmp` when
-// it wraps round the end.
-template <int W>
-inline const double *row_of(const double *g, int64_t base, int64_t start, int64_t n, double *tmp) {
-  if (start + W <= n) return g + 2 * (base + start);
-  const int64_t first = n - start;
-  const double *a = g + 2 * (base + start), *b = g + 2 * base;
-  for (int64_t i = 0; i < 2 * first; ++i) tmp[i] = a[i];
-  for (int64_t i = 0; i < 2 * (W - first); ++i) tmp[2 * first + i] = b[i];
-  return tmp;
-}
-
-template <int W>
-inline V row_sum(const double *row, const LastDim<W> &last) {
-  V r = Isa::mul(load_row_part<W>(row, 0), last.wd[0]);
-  for (int k = 1; k < LastDim<W>::kRegs; ++k) r = Isa::fma(load_row_part<W>(row, k), last.wd[k], r);
-  return r;
-}
-
 // Grid positions of the window points of an outer dimension.
 template <int W>
 inline void positions(int64_t start, int64_t n, int64_t *out) {
@@ -309,71 +292,115 @@ inline void positions(int64_t start, int64_t n, int64_t *out) {
 // The gather of G nodes whose windows share their outer rows (the same
 // first grid points in every dimension but the last, as consecutive nodes
 // in grid order mostly do): each row is read from the cache hierarchy once
-// and summed for all G nodes, each node's sum formed exactly as alone.
+// for all G nodes, and each node's sum is formed exactly as alone. Where
+// the registers hold kRegs sums per node (GatherForm<W>::kPointwise), a
+// node sums its rows point by point, each row scaled by the product of its
+// outer values (a scalar: w_0[i0] in two dimensions, w_0[i0] w_1[i1] in
+// three), and the last dimension's values weigh the points once, at the
+// end: a row costs its own loads, one broadcast and kRegs multiply-adds.
+// Otherwise (wide rows on sets of few registers) each row is summed with
+// the last dimension's values, read from the cache at each row, into one
+// register, which the outer product scales into the node's sum.
+template <int W>
+struct GatherForm {
+  static constexpr int kRegs = LastDim<W>::kRegs;
+  static constexpr bool kPointwise = kRegs <= Isa::kVectorRegs / 2;
+  static constexpr int kFit = Isa::kVectorRegs / 2 / kRegs;
+  static constexpr int kMaxGroup = !kPointwise ? 4 : kFit < 1 ? 1 : kFit > 4 ? 4 : kFit;
+};
+
 template <int D, int W, int G>
 PLIM_KERNEL_INLINE void gather_group(const NodeJob &job, const Window<D> *win, const int64_t *j) {
   constexpr int kRegs = LastDim<W>::kRegs;
+  constexpr bool kPointwise = GatherForm<W>::kPointwise;
   const double *g = job.g;
   const int64_t *n = job.n;
   const int64_t nl = n[D - 1];
-  alignas(64) double tmp[2 * W + L];
-  // The doubled values of every node's last dimension, read from the cache
-  // at each row (the registers hold the sums).
-  alignas(64) double wd[G][kRegs * L];
   int64_t start[G];
-  const double *w0[G], *w1[G];
+  // Doubles of a row before the end of the dimension (2W and more: the
+  // row does not wrap).
+  int cut[G];
 #pragma GCC unroll 4
   for (int b = 0; b < G; ++b) {
-    const LastDim<W> last(win[b].values[D - 1]);
-    for (int k = 0; k < kRegs; ++k) Isa::store(wd[b] + k * L, last.wd[k]);
     start[b] = win[b].start[D - 1];
-    w0[b] = win[b].values[0];
-    w1[b] = win[b].values[D > 2 ? 1 : 0];
+    cut[b] = nl - start[b] >= W ? 2 * W : static_cast<int>(2 * (nl - start[b]));
   }
-  // One row of node b from the row at complex offset base.
-  auto row = [&](int64_t base, int b) PLIM_KERNEL_LAMBDA {
-    const double *r = row_of<W>(g, base, start[b], nl, tmp);
-    V s = Isa::mul(load_row_part<W>(r, 0), Isa::load(wd[b]));
-#pragma GCC unroll 8
-    for (int k = 1; k < kRegs; ++k)
-      s = Isa::fma(load_row_part<W>(r, k), Isa::load(wd[b] + k * L), s);
-    return s;
-  };
-  V acc[G];
+  // Pointwise: the sums part[b][k]; else the sums in part[b][0] and the
+  // doubled values of the last dimension in wd.
+  V part[G][kPointwise ? kRegs : 1];
+  alignas(64) double wd[kPointwise ? 1 : G][kPointwise ? 1 : kRegs * L];
 #pragma GCC unroll 4
-  for (int b = 0; b < G; ++b) acc[b] = Isa::zero();
+  for (int b = 0; b < G; ++b) {
+#pragma GCC unroll 8
+    for (int k = 0; k < (kPointwise ? kRegs : 1); ++k) part[b][k] = Isa::zero();
+    if constexpr (!kPointwise) {
+      const LastDim<W> last(win[b].values[D - 1]);
+      for (int k = 0; k < kRegs; ++k) Isa::store(wd[b] + k * L, last.wd[k]);
+    }
+  }
+  // Part k of the row of node b at row offset base. A row that wraps round
+  // the end reads the lanes on either side of the end from the two ends of
+  // the grid row.
+  auto row_part = [&](const double *r, int b, int k) PLIM_KERNEL_LAMBDA {
+    if (cut[b] == 2 * W) return load_row_part<W>(r, k);
+    const int c = cut[b] - k * L, e = 2 * W - k * L;
+    return c >= e   ? load_row_part<W>(r, k)
+           : c <= 0 ? Isa::load_lanes(r, k * L - 2 * nl, 0, e)
+                    : Isa::add(Isa::load_lanes(r, k * L, 0, c),
+                               Isa::load_lanes(r, k * L - 2 * nl, c, e));
+  };
+  // Adds row base of node b, scaled by s, into its sums.
+  auto add_row = [&](int64_t base, int b, V s) PLIM_KERNEL_LAMBDA {
+    const double *r = g + 2 * (base + start[b]);
+    if constexpr (kPointwise) {
+#pragma GCC unroll 8
+      for (int k = 0; k < kRegs; ++k) part[b][k] = Isa::fma(row_part(r, b, k), s, part[b][k]);
+    } else {
+      V sum = Isa::mul(row_part(r, b, 0), Isa::load(wd[b]));
+#pragma GCC unroll 8
+      for (int k = 1; k < kRegs; ++k)
+        sum = Isa::fma(row_part(r, b, k), Isa::load(wd[b] + k * L), sum);
+      part[b][0] = Isa::fma(sum, s, part[b][0]);
+    }
+  };
   if constexpr (D == 1) {
 #pragma GCC unroll 4
-    for (int b = 0; b < G; ++b) acc[b] = row(0, b);
+    for (int b = 0; b < G; ++b) add_row(0, b, Isa::set1(1.0));
   } else if constexpr (D == 2) {
     int64_t rows[W];
     positions<W>(win[0].start[0], n[0], rows);
     for (int i0 = 0; i0 < W; ++i0) {
       const int64_t base = rows[i0] * nl;
 #pragma GCC unroll 4
-      for (int b = 0; b < G; ++b) acc[b] = Isa::fma(Isa::set1(w0[b][i0]), row(base, b), acc[b]);
+      for (int b = 0; b < G; ++b) add_row(base, b, Isa::set1(win[b].values[0][i0]));
     }
   } else {
     int64_t rows0[W], rows1[W];
     positions<W>(win[0].start[0], n[0], rows0);
     positions<W>(win[0].start[1], n[1], rows1);
     for (int i0 = 0; i0 < W; ++i0) {
-      V plane[G];
-#pragma GCC unroll 4
-      for (int b = 0; b < G; ++b) plane[b] = Isa::zero();
       const int64_t outer = rows0[i0] * n[1];
+      double w0[G];
+#pragma GCC unroll 4
+      for (int b = 0; b < G; ++b) w0[b] = win[b].values[0][i0];
       for (int i1 = 0; i1 < W; ++i1) {
         const int64_t base = (outer + rows1[i1]) * nl;
 #pragma GCC unroll 4
-        for (int b = 0; b < G; ++b)
-          plane[b] = Isa::fma(Isa::set1(w1[b][i1]), row(base, b), plane[b]);
+        for (int b = 0; b < G; ++b) add_row(base, b, Isa::set1(w0[b] * win[b].values[1][i1]));
       }
-#pragma GCC unroll 4
-      for (int b = 0; b < G; ++b) acc[b] = Isa::fma(Isa::set1(w0[b][i0]), plane[b], acc[b]);
     }
   }
 #pragma GCC unroll 4
-  for (int b = 0; b < G; ++b) Isa::sum_pairs(acc[b], job.f + 2 * j[b], job.f + 2 * j[b] + 1);
+  for (int b = 0; b < G; ++b) {
+    V acc = part[b][0];
+    if constexpr (kPointwise) {
+      const LastDim<W> last(win[b].values[D - 1]);
+      acc = Isa::mul(part[b][0], last.wd[0]);
+#pragma GCC unroll 8
+      for (int k = 1; k < kRegs; ++k) acc = Isa::fma(part[b][k], last.wd[k], acc);
+    }
+    Isa::sum_pairs(acc, job.f + 2 * j[b], job.f + 2 * j[b] + 1);
+  }
 }
 
 // Whether two windows share their outer rows.
@@ -400,8 +427,19 @@ PLIM_KERNEL_INLINE void for_batches(const NodeJob &job, int64_t p0, int64_t p1, 
 }
 
 // Up to four nodes at a time with the same outer rows (one at a time in one
-// dimension, where a node has a single row).
+// dimension, where a node has a single row; in the gather as many as the
+// registers hold, GatherForm).
 constexpr int kMaxGroup = 4;
+
+// The gather of a run of count nodes that share their outer rows, count
+// at most G: one instance per group size.
+template <int D, int W, int G = GatherForm<W>::kMaxGroup>
+PLIM_KERNEL_INLINE void gather_run(const NodeJob &job, const Window<D> *win, const int64_t *node,
+                                   int count) {
+  if constexpr (G > 1)
+    if (count < G) return gather_run<D, W, G - 1>(job, win, node, count);
+  gather_group<D, W, G>(job, win, node);
+}
 
 template <int D, int W>
 void gather_range(const NodeJob &job, int64_t p0, int64_t p1) {
@@ -411,20 +449,8 @@ void gather_range(const NodeJob &job, int64_t p0, int64_t p1) {
         for (int64_t b = 0; b < count;) {
           int64_t e = b + 1;
           if constexpr (D > 1)
-            while (e < count && e - b < kMaxGroup && same_rows(win[b], win[e])) ++e;
-          switch (e - b) {
-            case 4:
-              gather_group<D, W, 4>(job, win + b, node + b);
-              break;
-            case 3:
-              gather_group<D, W, 3>(job, win + b, node + b);
-              break;
-            case 2:
-              gather_group<D, W, 2>(job, win + b, node + b);
-              break;
-            default:
-              gather_group<D, W, 1>(job, win + b, node + b);
-          }
+            while (e < count && e - b < GatherForm<W>::kMaxGroup && same_rows(win[b], win[e])) ++e;
+          gather_run<D, W>(job, win + b, node + b, static_cast<int>(e - b));
           b = e;
         }
       });
@@ -444,12 +470,29 @@ PLIM_KERNEL_INLINE void add_row(double *g, int64_t base, int64_t start, int64_t 
       store_row_part<W>(row, k, Isa::fma(fw[k], s, load_row_part<W>(row, k)));
     return;
   }
-  alignas(64) double tmp[LastDim<W>::kRegs * L];
-  for (int k = 0; k < LastDim<W>::kRegs; ++k) Isa::store(tmp + k * L, Isa::mul(fw[k], s));
-  const int64_t first = n - start;
-  double *a = g + 2 * (base + start), *b = g + 2 * base;
-  for (int64_t i = 0; i < 2 * first; ++i) a[i] += tmp[i];
-  for (int64_t i = 0; i < 2 * (W - first); ++i) b[i] += tmp[2 * first + i];
+  // Round the end: the lanes on either side of it from and to the two ends
+  // of the grid row.
+  double *a = g + 2 * (base + start);
+  const int cut = static_cast<int>(2 * (n - start));
+  for (int k = 0; k < LastDim<W>::kRegs; ++k) {
+    const int c = cut - k * L, e = 2 * W - k * L;
+    const int64_t o = k * L, wrapped = k * L - 2 * n;
+    if (c >= e) {
+      store_row_part<W>(a, k, Isa::fma(fw[k], s, load_row_part<W>(a, k)));
+      continue;
+    }
+    // (Plain moves for a whole register after the end: a masked store is
+    // not forwarded to the next node's loads of the same lines.)
+    if (c <= 0 && e >= L) {
+      double *at = lane_zero(a, wrapped);
+      Isa::store(at, Isa::fma(fw[k], s, Isa::load(at)));
+      continue;
+    }
+    const V v = Isa::fma(fw[k], s,
+                         Isa::add(Isa::load_lanes(a, o, 0, c), Isa::load_lanes(a, wrapped, c, e)));
+    Isa::store_lanes(a, o, 0, c, v);
+    Isa::store_lanes(a, wrapped, c, e, v);
+  }
 }
 
 template <int D, int W>
@@ -511,10 +554,11 @@ inline void spread_node(const NodeJob &job, const Window<D> &win, int64_t j, int
 // multiply-adds as node after node: the sums are the same (a zero product
 // leaves a point as it was but for the sign of a zero; a sample that is
 // not finite, which makes every coefficient NaN anyway, also reaches the
-// rest of the span).
+// rest of the span). The span is a register longer than a row, two where
+// the set has registers for them (nodes up to twice as far apart join).
 template <int W>
 struct GroupSpan {
-  static constexpr int kRegs = LastDim<W>::kRegs + 1;
+  static constexpr int kRegs = LastDim<W>::kRegs + (Isa::kVectorRegs >= 32 ? 2 : 1);
   static constexpr int kPoints = kRegs * L / 2;
   static constexpr int kShift = kPoints - W;
 };
@@ -539,14 +583,40 @@ PLIM_KERNEL_INLINE void spread_group(const NodeJob &job, const Window<D> *win, c
     for (int k = 0; k < kRegs; ++k) fw[b][k] = Isa::mul(Isa::doubled(wv[k / 2], k % 2), fv);
   }
   // Adds sum_b fw[b] s[b] into the row at complex offset base.
+  // A span that wraps round the end of the last dimension (in two and
+  // three dimensions) moves the lanes on either side of the end from and to
+  // the two ends of the grid row.
+  const int64_t nl = n[D - 1];
+  const int64_t cut = 2 * (nl - start);
   auto add = [&](int64_t base, const double *sc) PLIM_KERNEL_LAMBDA {
     double *row = g + 2 * (base + start);
+    if (cut >= kRegs * L) {
 #pragma GCC unroll 8
+      for (int k = 0; k < kRegs; ++k) {
+        V acc = Isa::load(row + k * L);
+#pragma GCC unroll 4
+        for (int b = 0; b < G; ++b) acc = Isa::fma(fw[b][k], Isa::set1(sc[b]), acc);
+        Isa::store(row + k * L, acc);
+      }
+      return;
+    }
     for (int k = 0; k < kRegs; ++k) {
-      V acc = Isa::load(row + k * L);
+      const int c = static_cast<int>(cut) - k * L;
+      // (Plain moves for the registers on one side: a masked store is not
+      // forwarded to the next node's loads of the same lines.)
+      double *at = c >= L ? row + k * L : lane_zero(row, k * L - 2 * nl);
+      const bool split = c > 0 && c < L;
+      V acc = split ? Isa::add(Isa::load_lanes(row, k * L, 0, c),
+                               Isa::load_lanes(row, k * L - 2 * nl, c, L))
+                    : Isa::load(at);
 #pragma GCC unroll 4
       for (int b = 0; b < G; ++b) acc = Isa::fma(fw[b][k], Isa::set1(sc[b]), acc);
-      Isa::store(row + k * L, acc);
+      if (!split) {
+        Isa::store(at, acc);
+        continue;
+      }
+      Isa::store_lanes(row, k * L, 0, c, acc);
+      Isa::store_lanes(row, k * L - 2 * nl, c, L, acc);
     }
   };
   double sc[G];
@@ -583,8 +653,10 @@ PLIM_KERNEL_INLINE void spread_group(const NodeJob &job, const Window<D> *win, c
 template <int D, int W>
 PLIM_KERNEL_INLINE bool group_fits(const NodeJob &job, const Window<D> &a, int64_t lo, int64_t hi) {
   const int64_t s = a.start[D - 1], end = s + GroupSpan<W>::kPoints;
-  if (end > job.n[D - 1]) return false;
-  return D > 1 || (s >= lo && end - 1 <= hi);
+  // (Round the end of the last dimension the span must not reach itself;
+  // in one dimension it must lie inside the rows.)
+  if (D > 1) return GroupSpan<W>::kPoints <= job.n[D - 1];
+  return end <= job.n[0] && s >= lo && end - 1 <= hi;
 }
 
 // Whether window b joins the group of window a.

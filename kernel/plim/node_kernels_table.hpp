@@ -44,6 +44,7 @@ struct NodeJob {
   const node_index_pair *order = nullptr;  // nodes by position, or null: position = node
   bool starts_from_keys = false;           // window starts from order[i].key
   const double *x = nullptr;               // node-major coordinates
+  const double *sorted_x = nullptr;        // or those of position i at sorted_x + i d
   int kind = kWindowTable;
   const double *psi = nullptr;     // kWindowTable, kWindowLin
   const WindowPoly *poly[3] = {};  // kWindowPoly, one per dimension

@@ -9,6 +9,7 @@
 #include <omp.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "plim.h"
 #include "plim/blockwise.hpp"
@@ -66,6 +67,9 @@ bool node_job(const plim_plan &p, std::uint32_t strategy, const CallOrder &order
   // The plan's sorted nodes carry the first point of their window in their
   // keys (the tables' sort, or the call's own under SORT_NODES).
   job.starts_from_keys = order.keys_are_starts();
+  // The plan's order carries the nodes' coordinates in its positions: read
+  // in turn, not at random.
+  if (job.starts_from_keys) job.sorted_x = core::sorted_coordinates(p);
   const auto by_poly = [&] {
     for (int t = 0; t < D; ++t) job.poly[t] = &window_poly(p.m, p.b[t]);
     job.kind = kWindowPoly;
@@ -132,7 +136,9 @@ void spread_nodes_alone(const plim_plan &p, const NodeJob &job) {
   plain(job, 0, p.node_count, 0, p.n[0] - 1);
 }
 
-// Each thread spreads the nodes of its key ranges into its rows.
+// Each thread clears its rows of the grid, then spreads the nodes of its
+// key ranges into them: the rows are its own, so the clearing needs no
+// pass of its own before the region (and the blocks cover every row).
 template <int D>
 void spread_nodes_blockwise(const plim_plan &p, const NodeJob &job, const CallOrder &order) {
   const SpreadFn fn = node_kernels().spread[D - 1][p.m - kMinFixedM];
@@ -141,6 +147,12 @@ void spread_nodes_blockwise(const plim_plan &p, const NodeJob &job, const CallOr
 #pragma omp parallel num_threads(core::team_for_points(p))
   {
     const Block bl = this_thread_block(p, order.shift());
+    if (bl.first_row >= 0) {
+      const int64_t rest = row_length(p);
+      std::memset(
+          p.g + bl.first_row * rest, 0,
+          static_cast<std::size_t>((bl.last_row - bl.first_row + 1) * rest) * sizeof(fftw_complex));
+    }
     const int64_t ranges[2][2] = {{bl.a_lower, bl.a_upper}, {bl.b_lower, bl.b_upper}};
     for (const auto &range : ranges) {
       int64_t i0, i1;

@@ -141,11 +141,9 @@ void init_help(plim_plan &p) {
   if (p.flags & SORT_NODES) {
     // Identity order until the first sort, so that a transform run before
     // the precomputation still visits every node once.
-    node_index_pair *ni = p.node_indices = alloc_array<node_index_pair>(M);
-    if (ni) {
-#pragma omp parallel for schedule(static) num_threads(team_for(M, kSetupValuesPerThread))
-      for (std::int64_t j = 0; j < M; ++j) ni[j] = {0, j};
-    }
+    const bool node_copy = sorts_in_calls(p.flags);
+    p.node_indices = alloc_array<node_index_pair>(node_order_pairs(M, d, node_copy));
+    if (p.node_indices) init_node_order(p, node_copy);
   }
 }
 

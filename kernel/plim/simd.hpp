@@ -3,7 +3,7 @@
 // functions over its register type: L doubles per register, loads and
 // stores of the first `count` lanes (the others read as zero and are left
 // alone; load_ending reads the register that ends at lane count - 1 and
-// moves its lanes down, load_lanes reads a range of lanes), fused
+// moves its lanes down, load_lanes and store_lanes move a range of lanes), fused
 // multiply-add where the set has it, broadcast, the doubling of window
 // values to (re, im) pairs, and the sum of the (re, im) pairs of a register.
 //
@@ -21,9 +21,12 @@ namespace {
 
 // The address base + offset, which may lie outside the array at base: only
 // lanes inside it are read.
-inline const double *lane_zero(const double *base, int offset) {
+inline const double *lane_zero(const double *base, std::int64_t offset) {
   return reinterpret_cast<const double *>(reinterpret_cast<std::uintptr_t>(base) +
                                           static_cast<std::intptr_t>(offset) * 8);
+}
+inline double *lane_zero(double *base, std::int64_t offset) {
+  return const_cast<double *>(lane_zero(static_cast<const double *>(base), offset));
 }
 
 #if defined(__AVX512F__)
@@ -31,6 +34,7 @@ inline const double *lane_zero(const double *base, int offset) {
 struct Isa {
   using V = __m512d;
   static constexpr int L = 8;
+  static constexpr int kVectorRegs = 32;
   static inline __mmask8 lanes(int count) {
     return static_cast<__mmask8>(count >= 8 ? 0xff : (1u << count) - 1u);
   }
@@ -58,11 +62,17 @@ struct Isa {
   }
   // Lanes lo .. hi-1 from base + offset + lane, the others zero and not
   // read (the address of lane 0 may lie before base).
-  static inline V load_lanes(const double *base, int offset, int lo, int hi) {
+  static inline __mmask8 lane_range(int lo, int hi) {
     const unsigned below_hi = hi >= 8 ? 0xffu : hi <= 0 ? 0u : (1u << hi) - 1u;
     const unsigned below_lo = lo >= 8 ? 0xffu : lo <= 0 ? 0u : (1u << lo) - 1u;
-    return _mm512_maskz_loadu_pd(static_cast<__mmask8>(below_hi & ~below_lo),
-                                 lane_zero(base, offset));
+    return static_cast<__mmask8>(below_hi & ~below_lo);
+  }
+  static inline V load_lanes(const double *base, std::int64_t offset, int lo, int hi) {
+    return _mm512_maskz_loadu_pd(lane_range(lo, hi), lane_zero(base, offset));
+  }
+  // Lanes lo .. hi-1 of v to base + offset + lane, the others not written.
+  static inline void store_lanes(double *base, std::int64_t offset, int lo, int hi, V v) {
+    _mm512_mask_storeu_pd(lane_zero(base, offset), lane_range(lo, hi), v);
   }
   static inline void store(double *p, V v) { _mm512_storeu_pd(p, v); }
   static inline void store(double *p, V v, int count) {
@@ -102,6 +112,7 @@ struct Isa {
 struct Isa {
   using V = __m256d;
   static constexpr int L = 4;
+  static constexpr int kVectorRegs = 16;
   static inline __m256i lanes(int count) {
     const __m256i index = _mm256_set_epi64x(3, 2, 1, 0);
     return _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), index);
@@ -121,8 +132,11 @@ struct Isa {
     return _mm256_and_pd(_mm256_castps_pd(_mm256_permutevar8x32_ps(v, index)),
                          _mm256_castsi256_pd(lanes(count)));
   }
-  static inline V load_lanes(const double *base, int offset, int lo, int hi) {
+  static inline V load_lanes(const double *base, std::int64_t offset, int lo, int hi) {
     return _mm256_maskload_pd(lane_zero(base, offset), _mm256_andnot_si256(lanes(lo), lanes(hi)));
+  }
+  static inline void store_lanes(double *base, std::int64_t offset, int lo, int hi, V v) {
+    _mm256_maskstore_pd(lane_zero(base, offset), _mm256_andnot_si256(lanes(lo), lanes(hi)), v);
   }
   static inline void store(double *p, V v) { _mm256_storeu_pd(p, v); }
   static inline void store(double *p, V v, int count) {
@@ -153,6 +167,7 @@ struct Isa {
 struct Isa {
   using V = __m128d;
   static constexpr int L = 2;
+  static constexpr int kVectorRegs = 16;
   static inline V zero() { return _mm_setzero_pd(); }
   static inline V set1(double a) { return _mm_set1_pd(a); }
   static inline V load(const double *p) { return _mm_loadu_pd(p); }
@@ -160,9 +175,14 @@ struct Isa {
     return count >= 2 ? _mm_loadu_pd(p) : _mm_load_sd(p);
   }
   static inline V load_ending(const double *p, int count) { return load(p, count); }
-  static inline V load_lanes(const double *base, int offset, int lo, int hi) {
+  static inline V load_lanes(const double *base, std::int64_t offset, int lo, int hi) {
     const double *p = lane_zero(base, offset);
     return _mm_set_pd(lo <= 1 && 1 < hi ? p[1] : 0.0, lo <= 0 && 0 < hi ? p[0] : 0.0);
+  }
+  static inline void store_lanes(double *base, std::int64_t offset, int lo, int hi, V v) {
+    double *p = lane_zero(base, offset);
+    if (lo <= 0 && 0 < hi) _mm_store_sd(p, v);
+    if (lo <= 1 && 1 < hi) _mm_storeh_pd(p + 1, v);
   }
   static inline void store(double *p, V v) { _mm_storeu_pd(p, v); }
   static inline void store(double *p, V v, int count) {

@@ -3,6 +3,8 @@
 // so that consecutive nodes touch neighbouring grid regions.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 
 #include "plim/core.hpp"
 #include "plim/plan_sizes.hpp"
@@ -63,49 +65,133 @@ void sort_by_keys(const plim_plan &p, node_index_pair *pairs, node_index_pair *s
   sort_lsdf(M, pairs, scratch, rhigh, grain);
 }
 
-// Whether position i of node_indices is in place: its node's current key,
-// not below the key before it, and after the node before it if the keys
-// are equal (the order of the stable sort).
-bool in_place(const plim_plan &p, std::int64_t i) {
-  const node_index_pair *ni = p.node_indices;
-  const std::int64_t j = ni[i].node;
-  if (j < 0 || j >= p.node_count || ni[i].key != node_key(p, j)) return false;
-  if (i == 0) return true;
-  return ni[i - 1].key < ni[i].key || (ni[i - 1].key == ni[i].key && ni[i - 1].node < j);
+// The pair after the order that says whether the copies are current and
+// whether the second is there, and the copies (core.hpp).
+node_index_pair &copy_state(const plim_plan &p) { return p.node_indices[p.node_count]; }
+double *sorted_copy(const plim_plan &p) {
+  return reinterpret_cast<double *>(p.node_indices + p.node_count + 1);
+}
+double *node_copy(const plim_plan &p) {
+  return copy_state(p).node == 1 ? sorted_copy(p) + count_product(p.node_count, dims(p)) : nullptr;
 }
 
-// Whether node_indices holds the sorted order of the current nodes already
-// (set-up and the sort are its only writers, so it holds every node once):
-// then sorting again would give it back unchanged. A few positions first,
-// so that changed nodes are found at once; then every one. Costs the keys
-// alone, a third or less of the sort.
-bool already_sorted(const plim_plan &p) {
-  const std::int64_t M = p.node_count;
-  constexpr std::int64_t kProbes = 64;
+// The bits of a coordinate: a node is unchanged when every bit is (NaN
+// included; a zero of the other sign counts as changed).
+std::uint64_t bits(double v) {
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// Whether the nodes are those of the last sort (set-up and the sort are
+// the only writers of node_indices, so it holds every node once): then
+// sorting again would give the order back unchanged. With the copy in node
+// order, a comparison in turn; else the copy in the order's positions
+// against the nodes it names, fetched a little ahead (they lie at random).
+// A few positions first, so that changed nodes are found at once.
+bool unchanged(const plim_plan &p) {
+  const std::int64_t M = p.node_count, d = dims(p);
+  if (copy_state(p).key != 1) return false;
+  const double *x = p.x;
+  if (const double *copy = node_copy(p)) {
+    const std::int64_t count = count_product(M, d);
+    std::atomic<bool> equal{true};
+#pragma omp parallel num_threads(team_for(count, kElementsPerThread))
+    {
+      bool mine = true;
+#pragma omp for schedule(static) nowait
+      for (std::int64_t i = 0; i < count; ++i) mine &= bits(x[i]) == bits(copy[i]);
+      if (!mine) equal.store(false, std::memory_order_relaxed);
+    }
+    return equal.load();
+  }
+  const node_index_pair *ni = p.node_indices;
+  const double *copy = sorted_copy(p);
+  const auto same = [&](std::int64_t i) {
+    const std::int64_t j = ni[i].node;
+    if (j < 0 || j >= M) return false;
+    for (std::int64_t t = 0; t < d; ++t)
+      if (bits(x[j * d + t]) != bits(copy[i * d + t])) return false;
+    return true;
+  };
+  constexpr std::int64_t kProbes = 64, kAhead = 16;
   for (std::int64_t k = 0; k < kProbes; ++k)
-    if (!in_place(p, k * (M - 1) / (kProbes - 1))) return false;
+    if (!same(k * (M - 1) / (kProbes - 1))) return false;
   // A shared flag rather than a reduction clause: a logical reduction makes
   // some compilers emit a process-wide lock variable of their own, which a
   // shared library would export.
-  std::atomic<bool> sorted{true};
+  std::atomic<bool> equal{true};
 #pragma omp parallel for schedule(static) num_threads(team_for(M, kKeysPerThread))
-  for (std::int64_t i = 0; i < M; ++i)
-    if (sorted.load(std::memory_order_relaxed) && !in_place(p, i))
-      sorted.store(false, std::memory_order_relaxed);
-  return sorted.load();
+  for (std::int64_t i = 0; i < M; ++i) {
+    if (i + kAhead < M) {
+      const std::int64_t j = ni[i + kAhead].node;
+      if (j >= 0 && j < M) __builtin_prefetch(x + j * d);
+    }
+    if (equal.load(std::memory_order_relaxed) && !same(i))
+      equal.store(false, std::memory_order_relaxed);
+  }
+  return equal.load();
+}
+
+// The copies of the coordinates.
+void copy_nodes(plim_plan &p) {
+  const std::int64_t M = p.node_count, d = dims(p);
+  const node_index_pair *ni = p.node_indices;
+  const double *x = p.x;
+  double *sorted = sorted_copy(p), *own = node_copy(p);
+#pragma omp parallel num_threads(team_for(M, kSetupNodesPerThread))
+  {
+    // (The nodes lie at random: fetched a little ahead.)
+    constexpr std::int64_t kAhead = 16;
+#pragma omp for schedule(static) nowait
+    for (std::int64_t i = 0; i < M; ++i) {
+      if (i + kAhead < M) __builtin_prefetch(x + ni[i + kAhead].node * d);
+      for (std::int64_t t = 0; t < d; ++t) sorted[i * d + t] = x[ni[i].node * d + t];
+    }
+    if (own) {
+#pragma omp for schedule(static)
+      for (std::int64_t i = 0; i < M * d; ++i) own[i] = x[i];
+    }
+  }
+  copy_state(p).key = 1;
 }
 
 }  // namespace
 
+std::int64_t node_order_pairs(std::int64_t node_count, std::int64_t d, bool with_node_copy) {
+  const std::int64_t M = non_negative(node_count);
+  const std::int64_t doubles =
+      count_product(count_product(M, non_negative(d)), with_node_copy ? 2 : 1);
+  // The copies' room holds the sort's scratch too: at least M pairs.
+  const std::int64_t room = std::max(M, doubles / 2 + doubles % 2);
+  return count_product(1, M + 1 + room);
+}
+
+void init_node_order(plim_plan &p, bool with_node_copy) {
+  const std::int64_t M = non_negative(p.node_count);
+  node_index_pair *ni = p.node_indices;
+#pragma omp parallel for schedule(static) num_threads(team_for(M, kSetupValuesPerThread))
+  for (std::int64_t j = 0; j < M; ++j) ni[j] = {0, j};
+  ni[M] = {0, with_node_copy ? 1 : 0};
+}
+
+const double *sorted_coordinates(const plim_plan &p) {
+  if (!(p.flags & SORT_NODES) || !p.node_indices || p.node_count <= 0) return nullptr;
+  return copy_state(p).key == 1 ? sorted_copy(p) : nullptr;
+}
+
 void sort_nodes(plim_plan &p) {
   const std::int64_t M = p.node_count;
-  if (!p.node_indices || M <= 0) return;
-  if (already_sorted(p)) return;
-  node_index_pair *scratch = alloc_array<node_index_pair>(M);
+  if (!p.node_indices || M <= 0 || !p.x) return;
+  if (unchanged(p)) return;
+  // The copies' room is the scratch of the sort (they are made again after
+  // it): no block to allocate, and no fresh pages to fault in at every sort.
+  copy_state(p).key = 0;
+  node_index_pair *scratch = p.node_indices + M + 1;
   // The teams of set-up: the plan's sort runs in the precomputation, and in
   // a call only after the nodes changed.
   sort_by_keys(p, p.node_indices, scratch, 0, highest_bit(grid_points(p)), kSetupNodesPerThread);
-  release(scratch);
+  copy_nodes(p);
 }
 
 int coarse_order(const plim_plan &p, node_index_pair *pairs, node_index_pair *scratch) {

@@ -7,6 +7,7 @@
 // run to run.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -120,6 +121,41 @@ TEST(SortEachCall, OneMovedNodeIsSortedAgain) {
           << strategy << " node " << j;
     }
   }
+}
+
+// Every node moved inside its grid cell between two calls keeps its key and
+// its place in the order, yet its window changes: the calls must see the
+// new nodes (the plans without a node table at the call, those with one at
+// their next precomputation), whatever the order and the node loops keep of
+// the old ones.
+TEST(SortEachCall, NodesMovedInsideTheirCellsAreSeen) {
+  plimtest::Threads team(4);
+  const std::vector<std::vector<int>> shapes = {{64}, {32, 24}, {12, 16, 10}};
+  for (const auto &N : shapes)
+    for (unsigned strategy : {0u, unsigned{FG_PSI}, unsigned{PRE_LIN_PSI}, unsigned{PRE_PSI}}) {
+      const int d = static_cast<int>(N.size());
+      Plan plan(N, 3000, 4,
+                plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PHI_HUT | SORT_NODES |
+                    OMP_BLOCKWISE_ADJOINT | strategy);
+      plan.random(9);
+      const std::vector<cplx> f = plan.f(), f_hat = plan.f_hat();
+      plan.trafo();
+      plan.adjoint();
+      for (int j = 0; j < 3000; ++j)
+        for (int t = 0; t < d; ++t) {
+          double &x = plan.p.x[j * d + t];
+          const double n = plan.p.n[t], cell = std::floor(n * x);
+          x = (cell + 0.25 + 0.5 * (n * x - cell)) / n;
+        }
+      if (strategy == PRE_PSI) plim_precompute_one_psi(&plan.p);
+      const std::string what = std::to_string(d) + "-d strategy " + std::to_string(strategy);
+      plan.set_f_hat(f_hat);
+      const std::vector<cplx> fast = plan.trafo();
+      EXPECT_LT(plimtest::rel_error(fast, plan.trafo_direct()), 1e-6) << what;
+      plan.set_f(f);
+      const std::vector<cplx> fast_adjoint = plan.adjoint();
+      EXPECT_LT(plimtest::rel_error(fast_adjoint, plan.adjoint_direct()), 1e-6) << what;
+    }
 }
 
 }  // namespace

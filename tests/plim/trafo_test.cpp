@@ -178,17 +178,15 @@ TEST(FastTransform, NoNodes) {
   }
 }
 
-// A call allocates nothing but the scratch of the node sort, which only the
-// strategies without a node table make (and only under SORT_NODES).
-TEST(FastTransform, AllocatesOnlyTheSortScratch) {
+// A call allocates nothing but the order of an unsorted plan's own: the
+// strategies without a node table sort at the first call after the nodes
+// changed (under SORT_NODES), in the plan's own room.
+TEST(FastTransform, AllocatesOnlyTheOrderOfAnUnsortedCall) {
   for (const auto &N : std::vector<std::vector<int>>{{32}, {12, 16}, {8, 8, 10}, {6, 6, 6, 6}}) {
     for (const auto &s : plimtest::strategies()) {
       for (unsigned sort : {0u, unsigned{SORT_NODES | OMP_BLOCKWISE_ADJOINT}}) {
         Plan plan(N, 50, 4, plimtest::kOwned | FFT_OUT_OF_PLACE | sort | s.bit);
         plan.random(3);
-        // The strategies without a node table sort at the first call after
-        // the nodes changed; the adjoint then finds them sorted.
-        const bool sorts = sort && (s.bit == FG_PSI || s.bit == PRE_LIN_PSI || s.bit == 0);
         // An unsorted adjoint on more than one thread (here the four
         // dimensions' 50 10^4 window points: a thread per 2^15) orders the
         // nodes for itself.
@@ -198,7 +196,7 @@ TEST(FastTransform, AllocatesOnlyTheSortScratch) {
         plim_trafo(&plan.p);
         plim_adjoint(&plan.p);
         const std::string what = std::to_string(N.size()) + " " + s.name + (sort ? " sorted" : "");
-        EXPECT_EQ(counter.allocations(), (sorts ? 1 : 0) + (orders ? 1 : 0)) << what;
+        EXPECT_EQ(counter.allocations(), orders ? 1 : 0) << what;
         EXPECT_EQ(counter.frees(), counter.allocations()) << what;
       }
     }
