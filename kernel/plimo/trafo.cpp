@@ -9,6 +9,7 @@
 #include "fpt/fpt.hpp"
 #include "plim/core.hpp"
 #include "plimo/convert.hpp"
+#include "plimo/core_stage.hpp"
 #include "plimo/direct.hpp"
 #include "plimo/stage.hpp"
 
@@ -103,7 +104,7 @@ void trafo(plimo_plan &p) {
   if (p.flags & PLIMO_DIRECT_CORE)
     core::trafo_direct(p.core_plan);
   else
-    core::trafo_2d(p.core_plan);
+    core_trafo(p.core_plan);
 }
 
 void adjoint(plimo_plan &p) {
@@ -115,7 +116,7 @@ void adjoint(plimo_plan &p) {
   if (p.flags & PLIMO_DIRECT_CORE)
     core::adjoint_direct(p.core_plan);
   else
-    core::adjoint_2d(p.core_plan);
+    core_adjoint(p.core_plan);
 
   const bool direct_poly = p.flags & PLIMO_DIRECT_POLY;
   const bool orthonormal = p.flags & PLIMO_ORTHONORMAL;
