@@ -1570,8 +1570,14 @@ PLIM_API int eval_al_thresh(double *x, double *y, int size, int k, double *a, do
 /*     do not depend on the thread count), turn the Chebyshev             */
 /*     coefficients into Fourier coefficients on the core grid and run    */
 /*     the 2-d core transform; the adjoint runs the transposed stages in  */
-/*     reverse. The normalisation, the copy that PLIMO_KEEP_F_HAT keeps   */
-/*     f_hat by and PLIMO_ZERO_UNUSED run per order on the same threads.  */
+/*     reverse. The core transform runs its phases with the 2-d FFT on    */
+/*     the 2N+2 grid rows that hold coefficients and the grid columns the */
+/*     nodes' windows reach (theta in [0, 1/2]: about half of each; found */
+/*     from the nodes at each call), which gives the values of the full   */
+/*     FFT; nodes that reach every column, or core flags without          */
+/*     FFT_OUT_OF_PLACE, take the core plan's own call. The               */
+/*     normalisation, the copy that PLIMO_KEEP_F_HAT keeps f_hat by and   */
+/*     PLIMO_ZERO_UNUSED run per order on the same threads.               */
 /*     The direct forms sum the Legendre recurrence per node or per       */
 /*     order.                                                             */
 /*  6. plimo_finalize once; then plimo_forget when no plan needs the      */
