@@ -11,8 +11,10 @@
 //                  hooks; the FFT library's own plans not counted)
 //   peak_megabytes the most it held at once while it ran
 // The rows core_trafo and core_adjoint time the plan's embedded 2-d core
-// plan alone (plim_trafo_2d / plim_adjoint_2d on the bound plan), so that
-// the polynomial stage with the conversions is the rest of a fast call.
+// plan's own calls (plim_trafo_2d / plim_adjoint_2d on the bound plan,
+// with the full 2-d FFT): the core stage of the build before the sphere
+// ran the core's phases with the FFT restricted to the grid it needs
+// (the restricted stage is internal; bench/README.md times it beside).
 // The direct forms cost O(N^2 M); where that exceeds a few seconds per call
 // (N = 256) they run on the first M/16 nodes of the same node set and their
 // time is scaled by 16 (it is linear in M); the errors are then measured on

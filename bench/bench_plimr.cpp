@@ -7,6 +7,10 @@
 //   ns_per_node     time per call / nodes of the plan
 //   direct_ratio    (direct time per node * M) / fast time, both timed in
 //                   this run
+// The rows core_trafo and core_adjoint time the plan's embedded 3-d core
+// plan alone (plim_trafo / plim_adjoint on the plan as the fast call
+// leaves it): the polynomial stage with the row copies is the rest of a
+// fast call.
 // Core grids: 2(2N+2) points per dimension (oversampling 2) unless the
 // name says "default" (the set-up default 8N, about 4). Run at
 // OMP_NUM_THREADS=1 and 8 (bench/run.sh).
@@ -63,12 +67,15 @@ class So3Bench {
   plimr_plan &plan() { return p_; }
   double setup_seconds() const { return setup_seconds_; }
 
-  // Median of a few calls.
-  double seconds(bool adjoint, int repeats) {
+  // Median of a few calls (of the core plan alone with core).
+  double seconds(bool adjoint, int repeats, bool core = false) {
     std::vector<double> t;
     for (int r = 0; r < repeats; ++r) {
       const double t0 = now();
-      adjoint ? plimr_adjoint(&p_) : plimr_trafo(&p_);
+      if (core)
+        adjoint ? plim_adjoint(&p_.core_plan) : plim_trafo(&p_.core_plan);
+      else
+        adjoint ? plimr_adjoint(&p_) : plimr_trafo(&p_);
       t.push_back(now() - t0);
     }
     std::sort(t.begin(), t.end());
@@ -100,7 +107,7 @@ Cached &get(const Config &c) {
   return cache;
 }
 
-enum class Op { trafo, adjoint, trafo_direct, adjoint_direct, setup };
+enum class Op { trafo, adjoint, trafo_direct, adjoint_direct, setup, core_trafo, core_adjoint };
 
 void run(benchmark::State &state, const Config &c, Op op) {
   state.counters["threads"] = omp_get_max_threads();
@@ -128,10 +135,13 @@ void run(benchmark::State &state, const Config &c, Op op) {
     return;
   }
   Cached &cache = get(c);
-  const bool adj = op == Op::adjoint;
+  const bool adj = op == Op::adjoint || op == Op::core_adjoint;
+  const bool core = op == Op::core_trafo || op == Op::core_adjoint;
+  // The core stage runs on the core plan as the fast call leaves it.
+  if (core) cache.fast->seconds(adj, 1);
   double elapsed = 0;
   for (auto _ : state) {
-    elapsed += cache.fast->seconds(adj, 1);
+    elapsed += cache.fast->seconds(adj, 1, core);
     benchmark::DoNotOptimize(cache.fast->plan().f);
   }
   const double t = elapsed / state.iterations();
@@ -150,11 +160,14 @@ void register_all() {
                                              {Op::adjoint, "adjoint"},
                                              {Op::trafo_direct, "trafo_direct"},
                                              {Op::adjoint_direct, "adjoint_direct"},
-                                             {Op::setup, "setup"}};
+                                             {Op::setup, "setup"},
+                                             {Op::core_trafo, "core_trafo"},
+                                             {Op::core_adjoint, "core_adjoint"}};
   for (const Config &c : configs)
     for (const auto &[op, name] : ops) {
       if (c.name.find("default") != std::string::npos &&
-          (op == Op::trafo_direct || op == Op::adjoint_direct || op == Op::setup))
+          (op == Op::trafo_direct || op == Op::adjoint_direct || op == Op::setup ||
+           op == Op::core_trafo || op == Op::core_adjoint))
         continue;
       benchmark::RegisterBenchmark((c.name + "/" + name).c_str(),
                                    [c, op = op](benchmark::State &s) { run(s, c, op); })

@@ -1566,10 +1566,20 @@ PLIM_API int eval_al_thresh(double *x, double *y, int size, int k, double *a, do
 /*     and the direct forms any number of times. The fast forms run one   */
 /*     polynomial transform per order (the orders split round robin over  */
 /*     the default team, whose working arrays lie in the core plan's grid */
-/*     between its uses), turn the Chebyshev coefficients into Fourier    */
-/*     coefficients on the core grid and run the 2-d core transform; the  */
-/*     adjoint runs the transposed stages in reverse. The direct forms    */
-/*     sum the Legendre recurrence per node or per order.                 */
+/*     between its uses; each order on one thread alone, so the results   */
+/*     do not depend on the thread count), turn the Chebyshev             */
+/*     coefficients into Fourier coefficients on the core grid and run    */
+/*     the 2-d core transform; the adjoint runs the transposed stages in  */
+/*     reverse. The core transform runs its phases with the 2-d FFT on    */
+/*     the 2N+2 grid rows that hold coefficients and the grid columns the */
+/*     nodes' windows reach (theta in [0, 1/2]: about half of each; found */
+/*     from the nodes at each call), which gives the values of the full   */
+/*     FFT; nodes that reach every column, or core flags without          */
+/*     FFT_OUT_OF_PLACE, take the core plan's own call. The               */
+/*     normalisation, the copy that PLIMO_KEEP_F_HAT keeps f_hat by and   */
+/*     PLIMO_ZERO_UNUSED run per order on the same threads.               */
+/*     The direct forms sum the Legendre recurrence per node or per       */
+/*     order.                                                             */
 /*  6. plimo_finalize once; then plimo_forget when no plan needs the      */
 /*     process-wide tables any more (a later plimo_precompute may cover a */
 /*     larger bandwidth).                                                 */
@@ -1715,7 +1725,8 @@ PLIM_API double wigner_start(int m1, int m2, double theta);
 /*     nodes are NaN until step 3) and the polynomial transform set of    */
 /*     all pairs, precomputed at once ((2Np+1)^2 transforms of degree Np, */
 /*     Np the padded degree: max(N, 2) under PLIMR_DIRECT_POLY, else 2    */
-/*     for N <= 1 and the next power of two of N). A core PRE_LIN_PSI     */
+/*     for N <= 1 and the next power of two of N; the pairs in parallel   */
+/*     on the default team, into the one set). A core PRE_LIN_PSI         */
 /*     table is filled here. With an allocation hook that returns null,   */
 /*     set-up writes "Allocation failed!\n" to stdout and goes on; the    */
 /*     plan can then still be released, and its transforms return without */
@@ -1743,10 +1754,14 @@ PLIM_API double wigner_start(int m1, int m2, double theta);
 /*     working rows and the PLIMR_OWN_* arrays; every released pointer of */
 /*     the record becomes null. Arrays the flags left to the caller stay  */
 /*     its own.                                                           */
-/* The SO(3) functions are serial apart from the core plan's parallel     */
-/* regions; one plan serves one call at a time, and distinct plans may    */
-/* run on distinct threads at once (each holds its own polynomial set and */
-/* core plan).                                                            */
+/* The polynomial stage of a transform runs its pairs on the default      */
+/* team, round robin, each thread in its own part of the core plan's grid */
+/* (which the core overwrites before it reads it), or on one thread when  */
+/* the grid is too short for every thread's part; each pair is computed   */
+/* by one thread alone, so the results do not depend on the thread count. */
+/* The core plan runs its own parallel regions. One plan serves one call  */
+/* at a time, and distinct plans may run on distinct threads at once      */
+/* (each holds its own polynomial set and core plan).                     */
 /* ------------------------------------------------------------------------ */
 
 #define PLIMR_ORTHONORMAL (1U << 0)   /* factor sqrt((2l+1)/2)/(2 pi) per degree */

@@ -57,16 +57,19 @@ struct StepView {
 
 inline const double *values_of(double **holder) { return holder ? *holder : nullptr; }
 
+// The step of block l at level tau; its transforms run in the workspace's
+// scratch ws.c, which holds as many values as the call's longest step.
 inline StepView step_view(const fpt_plan_set &set, int m, int tau, index l,
-                          const fpt_cascade_step &s) {
+                          const fpt_cascade_step &s, const Workspace &ws) {
   const index L = index{2} << tau;
   const bool stabilised = s.is_stable == 0;
   const int plan = stabilised ? s.stab_log2 - 2 : tau - 1;
   StepView v;
-  v.nodes =
-      StepNodes{values_of(s.u11),     values_of(s.u12),    values_of(s.u21),
-                values_of(s.u22),     set.node_sets[plan], stabilised ? index{s.stab_size} : L,
-                set.dct3_plans[plan], set.dct2_plans[plan]};
+  v.nodes = StepNodes{values_of(s.u11),     values_of(s.u12),
+                      values_of(s.u21),     values_of(s.u22),
+                      set.node_sets[plan],  stabilised ? index{s.stab_size} : L,
+                      set.dct3_plans[plan], set.dct2_plans[plan],
+                      ws.cosines,           ws.c};
   v.variant = stabilised ? stabilised_variant(set.flags, m, (L / 2) * (2 * l + 1))
                          : plain_variant(set.flags, m, L, l);
   v.g = *s.step_scale;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "plim.h"
 #include "plim/window.hpp"
@@ -92,15 +93,20 @@ inline const fpt_transform *transform_for_call(const fpt_plan_set *set, int m, i
 // (cascade.hpp): 2 (Ns - 4) + 2 Ns < 4 Nk values for the call's longest
 // step Ns <= Nk. A set's own workspace has none; its stabilised steps then
 // run whole, each with its four DCTs.
+// cosines, where present, gives the cascade's cosine transforms by complex
+// DFTs (cosine.hpp); a set's own workspace runs them by its real plans.
+class CosineTables;
 struct Workspace {
   fftw_complex *work, *result, *a, *b, *c, *direct_buffer;
   double *direct_nodes;
   fftw_complex *folds;
+  const CosineTables *cosines;
 };
 
 inline Workspace workspace_of(fpt_plan_set &set) {
-  return {set.work,          set.result,        set.step_buffer_a, set.step_buffer_b,
-          set.step_buffer_c, set.direct_buffer, set.direct_nodes,  nullptr};
+  return {set.work,          set.result,        set.step_buffer_a,
+          set.step_buffer_b, set.step_buffer_c, set.direct_buffer,
+          set.direct_nodes,  nullptr,           nullptr};
 }
 
 // Complex values of a workspace for calls with k_end <= K (any form, any
@@ -109,6 +115,12 @@ inline Workspace workspace_of(fpt_plan_set &set) {
 // the DCT plans, made on arrays from plim_malloc, run on it as on those.
 std::int64_t workspace_values(int K);
 Workspace workspace_in(fftw_complex *block, int K);
+// The longest cosine transform of such calls.
+std::int64_t longest_transform(int K);
+
+// Values of a slice of at least n values: a whole number of 64-byte lines,
+// so that the next slice begins on a line as the workspaces need.
+constexpr std::int64_t whole_lines(std::int64_t n) { return (n + 3) / 4 * 4; }
 
 // The outputs of a call that the set cannot serve although its arguments
 // are valid (a transform not precomputed, or a part the set was made
@@ -117,15 +129,12 @@ inline void fill_nan(fftw_complex *v, index n) {
   for (index i = 0; i < n; ++i) v[i][0] = v[i][1] = std::nan("");
 }
 
-// Copies of complex values and zeroing, element by element.
+// Copies of complex values (the ranges may overlap) and zeroing.
 inline void copy(fftw_complex *dst, const fftw_complex *src, index n) {
-  for (index i = 0; i < n; ++i) {
-    dst[i][0] = src[i][0];
-    dst[i][1] = src[i][1];
-  }
+  if (n > 0) std::memmove(dst, src, sizeof(fftw_complex) * static_cast<std::size_t>(n));
 }
 inline void zero(fftw_complex *dst, index n) {
-  for (index i = 0; i < n; ++i) dst[i][0] = dst[i][1] = 0.0;
+  if (n > 0) std::memset(dst, 0, sizeof(fftw_complex) * static_cast<std::size_t>(n));
 }
 inline void double_first(fftw_complex *v) {
   v[0][0] *= 2.0;

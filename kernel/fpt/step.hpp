@@ -8,160 +8,40 @@
 // n, so the node values determine them exactly.
 #pragma once
 
-#include "fpt/dct.hpp"
-#include "fpt/set.hpp"
+#include "fpt/fold.hpp"
+#include "fpt/nodes.hpp"
 #include "fpt/short_series.hpp"
 
 namespace plim::fpt {
 
-// The stored node values of a step and the nodes they belong to.
-struct StepNodes {
-  const double *u11, *u12, *u21, *u22;
-  const double *x;  // the n nodes (read by the even and odd variants)
-  index n;
-  fftw_plan dct3, dct2;  // the plans of length n
-};
-
-struct NodeValues {
-  double u11, u12, u21, u22;
-};
-
-// Node values at node j. Half-stored variants mirror the upper half of the
-// nodes onto the lower (x_{n-1-j} = -x_j): even functions keep their value,
-// odd ones change sign.
-template <Variant V>
-inline NodeValues node_values(const StepNodes &s, index j) {
-  if constexpr (V == Variant::plain) {
-    return {s.u11[j], s.u12[j], s.u21[j], s.u22[j]};
-  } else {
-    const bool lower = j < s.n / 2;
-    const index i = lower ? j : s.n - 1 - j;
-    const double sign = lower ? 1.0 : -1.0;
-    NodeValues u{0.0, 0.0, 0.0, 0.0};
-    if constexpr (V != Variant::odd) {
-      u.u11 = s.u11[i];
-      u.u12 = sign * s.u12[i];
-    }
-    if constexpr (V != Variant::even) {
-      u.u21 = sign * s.u21[i];
-      u.u22 = s.u22[i];
-    }
-    return u;
-  }
-}
-
-// The two rows at one node, before their scale factors (g norm, norm).
-// Even orders store u11, u12 (u21 = (1 + x) u11, u22 = (1 + x) u12), odd
-// orders u21, u22.
-template <Variant V>
-inline void fold_rows(const NodeValues &u, double x, double a, double b, double &first,
-                      double &second) {
-  if constexpr (V == Variant::even) {
-    const double v = u.u11 * a + u.u12 * b;
-    first = v;
-    second = (1.0 + x) * v;
-  } else if constexpr (V == Variant::odd) {
-    const double v = u.u21 * a + u.u22 * b;
-    first = v / (1.0 + x);
-    second = v;
-  } else {
-    first = u.u11 * a + u.u12 * b;
-    second = u.u21 * a + u.u22 * b;
-  }
-}
-
-// The transpose at one node: from the weights ga (times g) of the first row
-// and b of the second, the weights of a and of b.
-template <Variant V>
-inline void unfold_rows(const NodeValues &u, double x, double ga, double b, double &wa,
-                        double &wb) {
-  if constexpr (V == Variant::even) {
-    const double w = ga + (1.0 + x) * b;
-    wa = u.u11 * w;
-    wb = u.u12 * w;
-  } else if constexpr (V == Variant::odd) {
-    const double w = ga / (1.0 + x) + b;
-    wa = u.u21 * w;
-    wb = u.u22 * w;
-  } else {
-    wa = u.u11 * ga + u.u21 * b;
-    wb = u.u12 * ga + u.u22 * b;
-  }
-}
-
-// The transposed fold at the n nodes: from the node weights wf of the
-// first row (times g) and ws of the second, norm times the weights of the
-// two operands, norm = 1/(2n). Each node is read before it is written, so
-// an output may be the input of the same row.
-template <Variant V>
-void unfold_at_nodes(const StepNodes &s, double g, const fftw_complex *wf, const fftw_complex *ws,
-                     fftw_complex *wa_out, fftw_complex *wb_out) {
-  const index n = s.n;
-  const double norm = 1.0 / (2.0 * static_cast<double>(n));
-  double wa = 0.0, wb = 0.0;
-  for (index j = 0; j < n; ++j) {
-    const NodeValues u = node_values<V>(s, j);
-    for (int c = 0; c < 2; ++c) {
-      unfold_rows<V>(u, s.x[j], g * wf[j][c], ws[j][c], wa, wb);
-      wa_out[j][c] = norm * wa;
-      wb_out[j][c] = norm * wb;
-    }
-  }
-}
-
 // Forward step on A (first operand, then first row) and B (second operand,
-// then second row); C is scratch. With g = 0 the first row is not formed
-// and A keeps node values.
-template <Variant V>
-void step_forward(const StepNodes &s, double g, fftw_complex *A, fftw_complex *B, fftw_complex *C) {
-  const index n = s.n;
+// then second row), in place at each node. With g = 0 the first row is not
+// formed and A keeps node values.
+inline void step_forward(Variant v, const StepNodes &s, double g, fftw_complex *A,
+                         fftw_complex *B) {
   double_first(A);
   double_first(B);
-  run_dct(s.dct3, FFTW_REDFT01, n, A, A);
-  run_dct(s.dct3, FFTW_REDFT01, n, B, B);
-  // The DCT-III gave twice the node values, the DCT-II gives 2n times the
-  // coefficients (twice entry 0): 1/(2n) undoes both.
-  const double norm = 1.0 / (2.0 * static_cast<double>(n));
-  double first = 0.0, second = 0.0;
-  if (g == 0.0) {
-    for (index j = 0; j < n; ++j) {
-      const NodeValues u = node_values<V>(s, j);
-      for (int c = 0; c < 2; ++c) {
-        fold_rows<V>(u, s.x[j], A[j][c], B[j][c], first, second);
-        B[j][c] = norm * second;
-      }
-    }
-  } else {
-    const double norm_g = norm * g;
-    for (index j = 0; j < n; ++j) {
-      const NodeValues u = node_values<V>(s, j);
-      for (int c = 0; c < 2; ++c) {
-        fold_rows<V>(u, s.x[j], A[j][c], B[j][c], first, second);
-        C[j][c] = norm * second;
-        A[j][c] = first * norm_g;
-      }
-    }
-    copy(B, C, n);
-    run_dct(s.dct2, FFTW_REDFT10, n, A, A);
+  dct3(s, A);
+  dct3(s, B);
+  fold_in_place(v, s, g, A, B);
+  if (g != 0.0) {
+    dct2(s, A);
     halve_first(A);
   }
-  run_dct(s.dct2, FFTW_REDFT10, n, B, B);
+  dct2(s, B);
   halve_first(B);
 }
 
 // The transposed step: A and B hold the weights of the first and second
 // row and receive those of the two operands. The doubling and halving of
 // entry 0 around the forward DCTs cancel in the transpose.
-template <Variant V>
-void step_transposed(const StepNodes &s, double g, fftw_complex *A, fftw_complex *B,
-                     fftw_complex *C) {
-  const index n = s.n;
-  run_dct(s.dct3, FFTW_REDFT01, n, A, A);
-  run_dct(s.dct3, FFTW_REDFT01, n, B, B);
-  unfold_at_nodes<V>(s, g, A, B, C, B);
-  copy(A, C, n);
-  run_dct(s.dct2, FFTW_REDFT10, n, A, A);
-  run_dct(s.dct2, FFTW_REDFT10, n, B, B);
+inline void step_transposed(Variant v, const StepNodes &s, double g, fftw_complex *A,
+                            fftw_complex *B) {
+  dct3(s, A);
+  dct3(s, B);
+  unfold_in_place(v, s, g, A, B);
+  dct2(s, A);
+  dct2(s, B);
 }
 
 // Stabilised steps fold onto P_0 and P_1, whose factors all steps of one
@@ -174,9 +54,8 @@ void step_transposed(const StepNodes &s, double g, fftw_complex *A, fftw_complex
 // Forward: A, B hold the operands' coefficients (h of them, then zeros up
 // to n entries); first and second are the accumulators of the step's
 // length. Operands of few coefficients are summed at the nodes directly.
-template <Variant V>
-void fold_forward(const StepNodes &s, double g, index h, fftw_complex *A, fftw_complex *B,
-                  fftw_complex *first, fftw_complex *second) {
+inline void fold_forward(Variant v, const StepNodes &s, double g, index h, fftw_complex *A,
+                         fftw_complex *B, fftw_complex *first, fftw_complex *second) {
   const index n = s.n;
   if (h <= kShortSeries) {
     short_series_values(A, h, s.x, n, A);
@@ -184,36 +63,27 @@ void fold_forward(const StepNodes &s, double g, index h, fftw_complex *A, fftw_c
   } else {
     double_first(A);
     double_first(B);
-    run_dct(s.dct3, FFTW_REDFT01, n, A, A);
-    run_dct(s.dct3, FFTW_REDFT01, n, B, B);
+    dct3(s, A);
+    dct3(s, B);
   }
-  const double norm = 1.0 / (2.0 * static_cast<double>(n)), norm_g = norm * g;
-  double f = 0.0, t = 0.0;
-  for (index j = 0; j < n; ++j) {
-    const NodeValues u = node_values<V>(s, j);
-    for (int c = 0; c < 2; ++c) {
-      fold_rows<V>(u, s.x[j], A[j][c], B[j][c], f, t);
-      if (g != 0.0) first[j][c] += f * norm_g;
-      second[j][c] += norm * t;
-    }
-  }
+  fold_onto(v, s, g, A, B, first, second);
 }
 
 // Transposed: first and second hold the node values of the weights of P_0
 // and P_1 (the DCT-III of their coefficients); A and B receive the weights
 // of the two operands, of which the first h are used.
-template <Variant V>
-void fold_transposed(const StepNodes &s, double g, index h, const fftw_complex *first,
-                     const fftw_complex *second, fftw_complex *A, fftw_complex *B) {
+inline void fold_transposed(Variant v, const StepNodes &s, double g, index h,
+                            const fftw_complex *first, const fftw_complex *second, fftw_complex *A,
+                            fftw_complex *B) {
   const index n = s.n;
-  unfold_at_nodes<V>(s, g, first, second, A, B);
+  unfold(v, s, g, first, second, A, B);
   if (h <= kShortSeries) {
-    short_series_weights(A, s.x, n, h, A);
-    short_series_weights(B, s.x, n, h, B);
+    short_series_weights(A, s.x, n, h, s.tmp, A);
+    short_series_weights(B, s.x, n, h, s.tmp, B);
     return;
   }
-  run_dct(s.dct2, FFTW_REDFT10, n, A, A);
-  run_dct(s.dct2, FFTW_REDFT10, n, B, B);
+  dct2(s, A);
+  dct2(s, B);
 }
 
 // The plain steps of the first level (n = 4, operands of two
@@ -235,7 +105,7 @@ void step4_forward(const StepNodes &s, double g, fftw_complex *A, fftw_complex *
     const NodeValues u = node_values<V>(s, j);
     for (int c = 0; c < 2; ++c) {
       const double a = A[0][c] + A[1][c] * s.x[j], b = B[0][c] + B[1][c] * s.x[j];
-      fold_rows<V>(u, s.x[j], a, b, first[c][j], second[c][j]);
+      fold_rows<V>(u, node<V>(s.x[j]), a, b, first[c][j], second[c][j]);
     }
   }
   for (index k = 0; k < n; ++k)
@@ -261,7 +131,7 @@ void step4_transposed(const StepNodes &s, double g, fftw_complex *A, fftw_comple
       // The DCT-III without doubling: A_0 + 2 sum_{k>=1} A_k T_k(x_j).
       const double va = A[0][c] + 2.0 * (A[1][c] * x + A[2][c] * t2 + A[3][c] * t3);
       const double vb = B[0][c] + 2.0 * (B[1][c] * x + B[2][c] * t2 + B[3][c] * t3);
-      unfold_rows<V>(u, x, g * va, vb, wa[c][j], wb[c][j]);
+      unfold_rows<V>(u, node<V>(x), g * va, vb, wa[c][j], wb[c][j]);
     }
   }
   // The first two entries of the DCT-II of norm w, norm = 1/(2n).
@@ -277,36 +147,13 @@ void step4_transposed(const StepNodes &s, double g, fftw_complex *A, fftw_comple
   }
 }
 
-// The variant of a record chosen at run time, as a compile-time tag.
-template <class Fn>
-inline void with_variant(Variant v, Fn fn) {
-  switch (v) {
-    case Variant::plain:
-      fn(std::integral_constant<Variant, Variant::plain>{});
-      break;
-    case Variant::mirrored:
-      fn(std::integral_constant<Variant, Variant::mirrored>{});
-      break;
-    case Variant::even:
-      fn(std::integral_constant<Variant, Variant::even>{});
-      break;
-    case Variant::odd:
-      fn(std::integral_constant<Variant, Variant::odd>{});
-      break;
-  }
-}
-
 // The step of one record with its variant chosen at run time.
 template <bool Transposed>
-inline void run_step(Variant v, const StepNodes &s, double g, fftw_complex *A, fftw_complex *B,
-                     fftw_complex *C) {
-  with_variant(v, [&](auto tag) {
-    constexpr Variant W = decltype(tag)::value;
-    if constexpr (Transposed)
-      step_transposed<W>(s, g, A, B, C);
-    else
-      step_forward<W>(s, g, A, B, C);
-  });
+inline void run_step(Variant v, const StepNodes &s, double g, fftw_complex *A, fftw_complex *B) {
+  if constexpr (Transposed)
+    step_transposed(v, s, g, A, B);
+  else
+    step_forward(v, s, g, A, B);
 }
 
 }  // namespace plim::fpt

@@ -20,7 +20,7 @@ namespace {
 void forward_block(const fpt_plan_set &set, const fpt_transform &T, int m, int tau, index l, int Nk,
                    const Workspace &ws, Folds &folds) {
   fftw_complex *W = ws.work, *R = ws.result;
-  fftw_complex *A = ws.a, *B = ws.b, *C = ws.c;
+  fftw_complex *A = ws.a, *B = ws.b;
   const index L = index{2} << tau, h = L / 2, o = 2 * L * l;
   // The factors of P_{Ll+h} and P_{Ll+h+1} become the operands; the block
   // keeps those of P_{Ll} and P_{Ll+1} as [S0 | 0 | S1 | 0].
@@ -32,7 +32,7 @@ void forward_block(const fpt_plan_set &set, const fpt_transform &T, int m, int t
   zero(W + o + h, h);
   zero(W + o + 3 * h, h);
 
-  const StepView v = step_view(set, m, tau, l, T.steps[tau][l]);
+  const StepView v = step_view(set, m, tau, l, T.steps[tau][l], ws);
   const index n = v.nodes.n;
   if (v.stabilised) {
     // Short operands are summed from their h coefficients alone; the DCT
@@ -45,9 +45,7 @@ void forward_block(const fpt_plan_set &set, const fpt_transform &T, int m, int t
       const std::uint32_t bit = std::uint32_t{1} << T.steps[tau][l].stab_log2;
       if (!(folds.used & bit)) zero(folds.first(n), 2 * n);
       folds.used |= bit;
-      with_variant(v.variant, [&](auto tag) {
-        fold_forward<decltype(tag)::value>(v.nodes, v.g, h, A, B, folds.first(n), folds.second(n));
-      });
+      fold_forward(v.variant, v.nodes, v.g, h, A, B, folds.first(n), folds.second(n));
       return;
     }
   }
@@ -55,7 +53,7 @@ void forward_block(const fpt_plan_set &set, const fpt_transform &T, int m, int t
     with_variant(v.variant,
                  [&](auto tag) { step4_forward<decltype(tag)::value>(v.nodes, v.g, A, B); });
   else
-    run_step<false>(v.variant, v.nodes, v.g, A, B, C);
+    run_step<false>(v.variant, v.nodes, v.g, A, B);
   fftw_complex *lower = v.stabilised ? R : W + o;
   fftw_complex *upper = v.stabilised ? R + Nk : W + o + L;
   if (v.g != 0.0)
@@ -125,7 +123,7 @@ void trafo(const fpt_plan_set &set, int m, const fftw_complex *x, fftw_complex *
     if (!(folds.used & (std::uint32_t{1} << ts))) continue;
     const index Ns = index{1} << ts;
     for (fftw_complex *acc : {folds.first(Ns), folds.second(Ns)}) {
-      run_dct(set.dct2_plans[ts - 2], FFTW_REDFT10, Ns, acc, acc);
+      cosine_transform(ws.cosines, set.dct2_plans[ts - 2], FFTW_REDFT10, Ns, acc, acc, ws.c);
       halve_first(acc);
       fftw_complex *to = acc == folds.first(Ns) ? R : R + Nk;
       for (index j = 0; j < Ns; ++j) {

@@ -15,13 +15,13 @@ namespace {
 void transposed_block(const fpt_plan_set &set, const fpt_transform &T, int m, int tau, index l,
                       int Nk, const Workspace &ws, Folds &folds) {
   fftw_complex *W = ws.work, *R = ws.result;
-  fftw_complex *A = ws.a, *B = ws.b, *C = ws.c;
+  fftw_complex *A = ws.a, *B = ws.b;
   const index L = index{2} << tau, h = L / 2, o = 2 * L * l;
   copy(A, W + o, L);
   copy(B, W + o + L, L);
   copy(W + o + h, W + o + L, h);
 
-  const StepView v = step_view(set, m, tau, l, T.steps[tau][l]);
+  const StepView v = step_view(set, m, tau, l, T.steps[tau][l], ws);
   const index n = v.nodes.n;
   if (v.stabilised && folds.area) {
     // The node values of the weights of P_0 and P_1 at this length, made
@@ -31,22 +31,20 @@ void transposed_block(const fpt_plan_set &set, const fpt_transform &T, int m, in
     if (!(folds.used & bit)) {
       copy(first, R, n);
       copy(second, R + Nk, n);
-      run_dct(v.nodes.dct3, FFTW_REDFT01, n, first, first);
-      run_dct(v.nodes.dct3, FFTW_REDFT01, n, second, second);
+      dct3(v.nodes, first);
+      dct3(v.nodes, second);
       folds.used |= bit;
     }
-    with_variant(v.variant, [&](auto tag) {
-      fold_transposed<decltype(tag)::value>(v.nodes, v.g, h, first, second, A, B);
-    });
+    fold_transposed(v.variant, v.nodes, v.g, h, first, second, A, B);
   } else if (v.stabilised) {
     copy(A, R, n);
     copy(B, R + Nk, n);
-    run_step<true>(v.variant, v.nodes, v.g, A, B, C);
+    run_step<true>(v.variant, v.nodes, v.g, A, B);
   } else if (n == 4) {
     with_variant(v.variant,
                  [&](auto tag) { step4_transposed<decltype(tag)::value>(v.nodes, v.g, A, B); });
   } else {
-    run_step<true>(v.variant, v.nodes, v.g, A, B, C);
+    run_step<true>(v.variant, v.nodes, v.g, A, B);
   }
   copy(W + o + L, A, h);
   copy(W + o + L + h, B, h);

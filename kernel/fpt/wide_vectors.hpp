@@ -13,6 +13,30 @@
 #define PLIM_FPT_AVX512 __attribute__((target("avx512f,avx512dq,avx512vl,avx2")))
 #define PLIM_FPT_AVX2 __attribute__((target("avx2")))
 
+// One function per instruction set of a templated body name##_body<targ>
+// (written once, always inlined) and name##_version<targ>(), the one the
+// processor takes. tparam declares the template parameter, params and args
+// the function's parameters and the call's arguments, in parentheses.
+#define PLIM_FPT_VERSIONS(tparam, targ, name, params, args)                              \
+  template <tparam>                                                                      \
+  PLIM_FPT_AVX512 void name##_avx512 params {                                            \
+    name##_body<targ> args;                                                              \
+  }                                                                                      \
+  template <tparam>                                                                      \
+  PLIM_FPT_AVX2 void name##_avx2 params {                                                \
+    name##_body<targ> args;                                                              \
+  }                                                                                      \
+  template <tparam>                                                                      \
+  void name##_base params {                                                              \
+    name##_body<targ> args;                                                              \
+  }                                                                                      \
+  template <tparam>                                                                      \
+  auto name##_version() {                                                                \
+    static decltype(&name##_base<targ>)                                                  \
+        const versions[3] = {name##_base<targ>, name##_avx2<targ>, name##_avx512<targ>}; \
+    return versions[::plim::fpt::vector_level()];                                        \
+  }
+
 namespace plim::fpt {
 
 // 2 for AVX-512, 1 for AVX2, 0 for the baseline.

@@ -21,6 +21,8 @@ std::int64_t workspace_values(int K) {
   return 12 * P + P / 2 + 8;
 }
 
+std::int64_t longest_transform(int K) { return workspace_unit(K); }
+
 Workspace workspace_in(fftw_complex *block, int K) {
   const index P = workspace_unit(K);
   Workspace ws{};

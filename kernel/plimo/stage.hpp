@@ -11,6 +11,7 @@
 
 #include "fpt/fpt.hpp"
 #include "fpt/set.hpp"
+#include "fpt/stage.hpp"
 #include "plimo/layout.hpp"
 #include "plimo/plimo.hpp"
 
@@ -54,23 +55,15 @@ inline fftw_complex *forward_coefficients(plimo_plan &p) {
   return p.f_hat_work;
 }
 
-// Values of one thread's workspace for degree K, a whole number of 64-byte
-// lines.
-inline std::int64_t order_work_values(int K) { return (fpt::workspace_values(K) + 3) / 4 * 4; }
-
 // The polynomial stage runs between two uses of the core plan's grid, which
-// the core overwrites before it reads it: the grid serves as the threads'
-// workspaces, so that the stage needs no memory beyond the plan and
-// distinct plans share nothing. The threads are the default team (or one,
-// when the grid holds fewer slices than the team has threads).
-inline int stage_threads(const plim_plan &core, int K) {
-  const std::int64_t slices = core.g_hat_buf ? core.grid_point_count / order_work_values(K) : 0;
-  const int team = omp_get_max_threads();
-  return slices >= team ? team : 1;
+// the core overwrites before it reads it: the grid holds the stage's
+// tables and the threads' workspaces (fpt::Stage), so that the stage needs
+// no memory beyond the plan and distinct plans share nothing.
+inline std::int64_t grid_values(const plim_plan &core) {
+  return core.g_hat_buf ? core.grid_point_count : 0;
 }
-
 inline bool stage_has_work_space(const plim_plan &core, int K) {
-  return core.g_hat_buf && core.grid_point_count >= order_work_values(K);
+  return fpt::Stage::fits(grid_values(core), K, 0);
 }
 
 // fn(set, workspace, n) for the orders n = -N..N, handed out round robin: the
@@ -80,12 +73,11 @@ inline bool stage_has_work_space(const plim_plan &core, int K) {
 template <class Fn>
 void for_each_order(plim_plan &core, std::int64_t N, int K, Fn fn) {
   const fpt_plan_set *set = wisdom.set;
-  fftw_complex *grid = core.g_hat_buf;
-  const std::int64_t stride = order_work_values(K);
-#pragma omp parallel num_threads(stage_threads(core, K)) default(none) \
-    shared(N, K, fn, set, grid, stride)
+  const fpt::Stage stage(core.g_hat_buf, grid_values(core), K, 0);
+  if (!stage.usable()) return;
+#pragma omp parallel num_threads(stage.threads()) default(none) shared(N, fn, set, stage)
   {
-    const fpt::Workspace ws = fpt::workspace_in(grid + stride * omp_get_thread_num(), K);
+    const fpt::Workspace ws = stage.workspace(omp_get_thread_num());
 #pragma omp for schedule(static, 1)
     for (std::int64_t n = -N; n <= N; ++n) fn(*set, ws, n);
   }

@@ -4,9 +4,12 @@
 // theta, and the 2-d core plan evaluates the bivariate trigonometric
 // polynomial at the nodes; the adjoint runs the conjugate transposed
 // stages in reverse order. Bandwidths up to 4 take the direct forms.
+#include <cmath>
+
 #include "fpt/fpt.hpp"
 #include "plim/core.hpp"
 #include "plimo/convert.hpp"
+#include "plimo/core_stage.hpp"
 #include "plimo/direct.hpp"
 #include "plimo/stage.hpp"
 
@@ -47,17 +50,30 @@ void bind_core(plimo_plan &p, fftw_complex *f_hat) {
   p.core_plan.f = p.f;
 }
 
+// sqrt((2k+1)/(4 pi)), the factor of degree k under PLIMO_ORTHONORMAL, as
+// normalise forms it.
+double degree_factor(std::int64_t k) {
+  return std::sqrt((2.0 * static_cast<double>(k) + 1.0) * 0.07957747154594767);
+}
+
 }  // namespace
 
 void trafo(plimo_plan &p) {
   if (!runs_fast_stages(p, true)) return;
   const CoefficientGrid g = grid_of(p);
   const std::int64_t N = g.N;
-  fftw_complex *f_hat = forward_coefficients(p);
+  // The stage reads each row's coefficients from f_hat and writes the row
+  // of the working array whole (the polynomial transform reads all of its
+  // input before it writes): with PLIMO_KEEP_F_HAT the working array is
+  // f_hat_work and f_hat stays as it is, without a copy of the grid; the
+  // normalisation scales each row as its thread takes it.
+  const fftw_complex *src = p.f_hat;
+  fftw_complex *f_hat = (p.flags & PLIMO_KEEP_F_HAT) ? p.f_hat_work : p.f_hat;
+  p.f_hat_work = f_hat;
   bind_core(p, f_hat);
-  if (p.flags & PLIMO_ORTHONORMAL) normalise(f_hat, g);
 
   const bool direct_poly = p.flags & PLIMO_DIRECT_POLY;
+  const bool orthonormal = p.flags & PLIMO_ORTHONORMAL;
   const int k_end = p.N;
   // Row n: the coefficients k = |n|..N in, c_0..c_N out, both from column
   // N+1 on; then the row as Fourier coefficients. Rows are independent, so
@@ -66,7 +82,16 @@ void trafo(plimo_plan &p) {
                  [&](const fpt_plan_set &set, const fpt::Workspace &ws, std::int64_t n) {
                    const int an = static_cast<int>(n < 0 ? -n : n);
                    fftw_complex *row = f_hat + g.row_start(n);
-                   const fftw_complex *in = row + g.column(an);
+                   const fftw_complex *in = src + g.index(an, n);
+                   if (orthonormal) {
+                     fftw_complex *to = row + g.column(an);
+                     for (std::int64_t k = an; k <= N; ++k) {
+                       const double s = degree_factor(k);
+                       to[k - an][0] = in[k - an][0] * s;
+                       to[k - an][1] = in[k - an][1] * s;
+                     }
+                     in = to;
+                   }
                    fftw_complex *out = row + g.column(0);
                    if (direct_poly)
                      fpt::trafo_direct(set, an, in, out, k_end, 0, ws);
@@ -79,7 +104,7 @@ void trafo(plimo_plan &p) {
   if (p.flags & PLIMO_DIRECT_CORE)
     core::trafo_direct(p.core_plan);
   else
-    core::trafo_2d(p.core_plan);
+    core_trafo(p.core_plan);
 }
 
 void adjoint(plimo_plan &p) {
@@ -91,10 +116,14 @@ void adjoint(plimo_plan &p) {
   if (p.flags & PLIMO_DIRECT_CORE)
     core::adjoint_direct(p.core_plan);
   else
-    core::adjoint_2d(p.core_plan);
+    core_adjoint(p.core_plan);
 
   const bool direct_poly = p.flags & PLIMO_DIRECT_POLY;
+  const bool orthonormal = p.flags & PLIMO_ORTHONORMAL;
+  const bool zero = p.flags & PLIMO_ZERO_UNUSED;
   const int k_end = p.N;
+  // Each thread normalises the row it computed, and clears its entries
+  // below degree |n|.
   for_each_order(p.core_plan, N, k_end,
                  [&](const fpt_plan_set &set, const fpt::Workspace &ws, std::int64_t n) {
                    const int an = static_cast<int>(n < 0 ? -n : n);
@@ -106,10 +135,15 @@ void adjoint(plimo_plan &p) {
                      fpt::transposed_direct(set, an, out, in, k_end, 0, ws);
                    else
                      fpt::transposed(set, an, out, in, k_end, 0, ws);
+                   if (orthonormal)
+                     for (std::int64_t k = an; k <= N; ++k) {
+                       const double s = degree_factor(k);
+                       out[k - an][0] *= s;
+                       out[k - an][1] *= s;
+                     }
+                   if (zero) clear(row, g.column(an));
                  });
-
-  if (p.flags & PLIMO_ORTHONORMAL) normalise(f_hat, g);
-  if (p.flags & PLIMO_ZERO_UNUSED) zero_unused(f_hat, g);
+  if (zero) clear(f_hat + g.row_start(N + 1), g.side());
 }
 
 }  // namespace plim::plimo

@@ -4,6 +4,7 @@
 // Chebyshev coefficients in cos(x1) and taken through the transposed
 // polynomial stage to the degrees l.
 #include "fpt/set.hpp"
+#include "plimr/pairs.hpp"
 #include "plimr/plimr.hpp"
 #include "plimr/rows.hpp"
 
@@ -53,27 +54,23 @@ void adjoint(plimr_plan &p) {
   plim_plan &core = p.core_plan;
   copy_row(core.f, p.f, p.node_count);
   core_adjoint(core, p.flags);
-  const i64 B = row_length(N);
-  fftw_complex *w = p.wigner_coeffs;
-  fpt::Workspace stage;
-  const fpt::Workspace *ws = stage_workspace(p, stage);
-  i64 pos = 0;
-  for (i64 k = -N; k <= N; ++k)
-    for (i64 m = -N; m <= N; ++m) {
-      fftw_complex *R = p.cheby_coeffs;
-      copy_row(R, core_row(core, N, k, m), B);
-      if (odd_pair(k, m)) {
-        sine_step_adjoint(p.aux_coeffs, R, N);
-        R = p.aux_coeffs;
-      }
-      fold_row(w, R, N);
-      poly_transposed(w, w, *p.poly_set, N, k, m, p.flags, ws);
-      for (i64 l = first_degree(k, m); l <= N; ++l, ++pos) {
-        const double s = degree_factor(p.flags, l, k, m);
-        p.f_hat[pos][0] = w[l][0] * s;
-        p.f_hat[pos][1] = w[l][1] * s;
-      }
+  for_each_pair(p, [&](const PairRows &r, i64 k, i64 m) {
+    const fftw_complex *R = core_row(core, N, k, m);
+    if (odd_pair(k, m)) {
+      sine_step_adjoint(r.aux, R, N);
+      R = r.aux;
     }
+    fftw_complex *w = r.coeffs;
+    fold_row(w, R, N);
+    poly_transposed(w, w, *p.poly_set, N, k, m, p.flags, r.workspace());
+    const i64 L = first_degree(k, m);
+    fftw_complex *out = p.f_hat + pair_position(N, k, m);
+    for (i64 l = L; l <= N; ++l) {
+      const double s = degree_factor(p.flags, l, k, m);
+      out[l - L][0] = w[l][0] * s;
+      out[l - L][1] = w[l][1] * s;
+    }
+  });
 }
 
 }  // namespace plim::so3

@@ -60,11 +60,6 @@ void poly_forward(fftw_complex *coeffs, fftw_complex *scratch, fpt_plan_set &set
 void poly_transposed(fftw_complex *coeffs, fftw_complex *scratch, fpt_plan_set &set, i64 N, i64 k,
                      i64 m, std::uint32_t flags, const fpt::Workspace *ws);
 
-// The polynomial stage runs between two uses of the core plan's grid,
-// which the core overwrites before it reads it: the grid holds the stage's
-// workspace (null where it is too short, and the set's own arrays serve).
-const fpt::Workspace *stage_workspace(plimr_plan &p, fpt::Workspace &ws);
-
 void init(plimr_plan &p, int N, int M, unsigned flags, unsigned core_flags, int core_cutoff,
           int threshold, int fft_length);
 void precompute(plimr_plan &p);
@@ -99,5 +94,7 @@ inline void mark_no_result(fftw_complex *out, i64 count) {
 }
 
 i64 pos_n(i64 n, i64 m, i64 B);
+// Position in f_hat of the lowest degree of pair (k, m), |k|, |m| <= N.
+i64 pair_position(i64 N, i64 k, i64 m);
 
 }  // namespace plim::so3

@@ -28,14 +28,6 @@ bool valid_pair(i64 N, i64 k, i64 m) { return N >= 0 && first_degree(k, m) <= N;
 
 }  // namespace
 
-const fpt::Workspace *stage_workspace(plimr_plan &p, fpt::Workspace &ws) {
-  const int K = static_cast<int>(padded_degree(p.bandwidth, p.flags));
-  const plim_plan &c = p.core_plan;
-  if (!c.g_hat_buf || c.grid_point_count < fpt::workspace_values(K)) return nullptr;
-  ws = fpt::workspace_in(c.g_hat_buf, K);
-  return &ws;
-}
-
 i64 padded_degree(i64 N, std::uint32_t flags) {
   if (flags & PLIMR_DIRECT_POLY) return N > 2 ? N : 2;
   return N <= 1 ? 2 : next_power_of_2(N);

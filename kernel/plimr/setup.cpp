@@ -44,37 +44,47 @@ T *allocate(i64 count) {
 
 // The set of all pairs |k|, |m| <= Np, each transform starting at degree
 // max(|k|, |m|). The rows are tabulated up to the set's degree bound 2^t,
-// which the direct forms read in full even where it exceeds Np. Null, with
-// the message, when an allocation failed (set-up, rows, or the
-// precomputation of a pair, which the transforms would otherwise run on).
+// which the direct forms read in full even where it exceeds Np. The pairs
+// are precomputed in parallel into the one set (each writes only its own
+// transform; each thread fills rows of its own), handed out one by one, as
+// their costs differ. Null, with the message, when an allocation failed
+// (set-up, rows, or the precomputation of a pair, which the transforms
+// would otherwise run on).
 fpt_plan_set *make_poly_set(i64 Np, std::uint32_t flags, int threshold) {
   // The set counts its transforms in 32 bits: (2Np+1)^2 <= INT_MAX.
   if (Np > 23169) return nullptr;
-  const i64 count = (2 * Np + 1) * (2 * Np + 1);
+  const i64 side = 2 * Np + 1, count = side * side;
   const int t = static_cast<int>(log2i(next_power_of_2(Np)));
   const int bound = 1 << t;
-  double *a = alloc_array<double>(bound + 2), *b = alloc_array<double>(bound + 2),
-         *g = alloc_array<double>(bound + 2);
-  fpt_plan_set *set = nullptr;
-  if (a && b && g)
-    set = fpt::init(int(count), t, (flags & PLIMR_UNSTABILIZED) ? FPT_UNSTABILIZED : 0);
+  fpt_plan_set *set = fpt::init(int(count), t, (flags & PLIMR_UNSTABILIZED) ? FPT_UNSTABILIZED : 0);
   bool complete = set != nullptr;
   if (set) {
-    for (i64 k = -Np; k <= Np && complete; ++k)
-      for (i64 m = -Np; m <= Np && complete; ++m) {
-        wigner::row(wigner::alpha, a, bound, int(k), int(m));
-        wigner::row(wigner::beta, b, bound, int(k), int(m));
-        wigner::row(wigner::gamma, g, bound, int(k), int(m));
-        const int index = int(pair_index(Np, k, m));
-        fpt::precompute(set, index, a, b, g, int(first_degree(k, m)),
+#pragma omp parallel default(none) shared(set, Np, side, count, bound, threshold, complete)
+    {
+      double *a = alloc_array<double>(bound + 2), *b = alloc_array<double>(bound + 2),
+             *g = alloc_array<double>(bound + 2);
+      bool mine = a && b && g;
+#pragma omp for schedule(dynamic, 1)
+      for (i64 q = 0; q < count; ++q) {
+        if (!mine) continue;
+        const int k = int(q / side - Np), m = int(q % side - Np);
+        wigner::row(wigner::alpha, a, bound, k, m);
+        wigner::row(wigner::beta, b, bound, k, m);
+        wigner::row(wigner::gamma, g, bound, k, m);
+        fpt::precompute(set, int(q), a, b, g, int(first_degree(k, m)),
                         static_cast<double>(threshold));
-        const fpt_transform &T = set->transforms[index];
-        complete = T.steps != nullptr && T.direct_alpha != nullptr;
+        const fpt_transform &T = set->transforms[q];
+        mine = T.steps != nullptr && T.direct_alpha != nullptr;
       }
+      release(g);
+      release(b);
+      release(a);
+      if (!mine) {
+#pragma omp atomic write
+        complete = false;
+      }
+    }
   }
-  release(g);
-  release(b);
-  release(a);
   if (!complete) {
     fpt::finalize(set);
     std::printf("Allocation failed!\n");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fpt/set.hpp"
+#include "plimr/pairs.hpp"
 #include "plimr/plimr.hpp"
 #include "plimr/rows.hpp"
 #include "util/util.hpp"
@@ -48,6 +49,16 @@ void sine_step(fftw_complex *R, fftw_complex *A, i64 N) {
     half_i(R[c], A[c - 1][0] - A[c + 1][0], A[c - 1][1] - A[c + 1][1]);
 }
 
+// The rows of frequency -(N+1) in k or m hold no pair: zero. Every other
+// row is written whole by its pair.
+void clear_unused_rows(plim_plan &core, i64 N) {
+  const i64 B = row_length(N);
+  std::memset(core.f_hat, 0, sizeof(fftw_complex) * static_cast<std::size_t>(B * B));
+  for (i64 k = -N; k <= N; ++k)
+    std::memset(core_row(core, N, k, -(N + 1)), 0,
+                sizeof(fftw_complex) * static_cast<std::size_t>(B));
+}
+
 }  // namespace
 
 void trafo(plimr_plan &p) {
@@ -56,27 +67,24 @@ void trafo(plimr_plan &p) {
   if (!usable(p)) return;
   if (rotations_unset(p)) return mark_no_result(p.f, p.node_count);
   plim_plan &core = p.core_plan;
-  const i64 B = row_length(N), padded = next_power_of_2(N);
-  std::memset(core.f_hat, 0, sizeof(fftw_complex) * static_cast<std::size_t>(B * B * B));
-  fftw_complex *w = p.wigner_coeffs, *R = p.cheby_coeffs;
-  fpt::Workspace stage;
-  const fpt::Workspace *ws = stage_workspace(p, stage);
-  i64 pos = 0;
-  for (i64 k = -N; k <= N; ++k)
-    for (i64 m = -N; m <= N; ++m) {
-      const i64 L = first_degree(k, m), n = N - L + 1;
-      for (i64 i = 0; i < n; ++i) {
-        const double s = degree_factor(p.flags, L + i, k, m);
-        w[i][0] = p.f_hat[pos + i][0] * s;
-        w[i][1] = p.f_hat[pos + i][1] * s;
-      }
-      pos += n;
-      std::memset(w + n, 0, sizeof(fftw_complex) * static_cast<std::size_t>(padded + 1 - n));
-      poly_forward(w, w, *p.poly_set, N, k, m, p.flags, ws);
-      cosine_row(R, w, N);
-      if (odd_pair(k, m)) sine_step(R, p.aux_coeffs, N);
-      copy_row(core_row(core, N, k, m), R, B);
+  clear_unused_rows(core, N);
+  const i64 row = coefficient_row_values(p);
+  for_each_pair(p, [&](const PairRows &r, i64 k, i64 m) {
+    const i64 L = first_degree(k, m), n = N - L + 1;
+    const fftw_complex *in = p.f_hat + pair_position(N, k, m);
+    fftw_complex *w = r.coeffs;
+    for (i64 i = 0; i < n; ++i) {
+      const double s = degree_factor(p.flags, L + i, k, m);
+      w[i][0] = in[i][0] * s;
+      w[i][1] = in[i][1] * s;
     }
+    std::memset(w + n, 0, sizeof(fftw_complex) * static_cast<std::size_t>(row - n));
+    poly_forward(w, w, *p.poly_set, N, k, m, p.flags, r.workspace());
+    // The pair's row of the grid, every value written.
+    fftw_complex *R = core_row(core, N, k, m);
+    cosine_row(R, w, N);
+    if (odd_pair(k, m)) sine_step(R, r.aux, N);
+  });
   core_trafo(core, p.flags);
   copy_row(p.f, core.f, p.node_count);
 }

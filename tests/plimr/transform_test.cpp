@@ -2,6 +2,7 @@
 // triple sum, the fast forms against the direct ones, adjointness, the
 // sign and normalisation flags, and the bandwidth 0 shortcut.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <string>
@@ -146,6 +147,43 @@ TEST(Adjointness, FastAndDirectPaths) {
     for (int j = 0; j < M; ++j) nAa += std::norm(Aa[j]), nv += std::norm(v[j]);
     EXPECT_LT(std::abs(lhs - rhs), 1e-12 * std::sqrt(nAa * nv)) << flag_name(flags) << flags;
   }
+}
+
+// ---------------------------------------------------------------------------
+// The pairs' polynomial stage runs on the default team (or one thread):
+// each pair is computed by one thread alone with the same workspace, so
+// with the core's direct sums (which sum every node and coefficient on one
+// thread) the results are the same bits at every thread count, and with
+// the fast core stage they agree to rounding.
+
+TEST(Threads, ResultsDoNotDependOnTheThreadCount) {
+  const int N = 12, M = 300, counts[] = {1, 3, 8};
+  const int saved = omp_get_max_threads();
+  for (unsigned flags : {unsigned{PLIMR_DIRECT_CORE}, 0u, kDirect | PLIMR_ORTHONORMAL}) {
+    std::vector<cplx> trafo[3], adjoint[3];
+    for (int i = 0; i < 3; ++i) {
+      omp_set_num_threads(counts[i]);
+      So3Options o;
+      o.flags = PLIMR_DEFAULT_FLAGS | flags;
+      So3Plan plan(N, M, o);
+      plan.random(5);
+      const auto v = plan.f();
+      trafo[i] = plan.trafo();
+      plan.set_f(v);
+      adjoint[i] = plan.adjoint();
+    }
+    for (int i = 1; i < 3; ++i) {
+      SCOPED_TRACE("flags " + std::to_string(flags) + ", threads " + std::to_string(counts[i]));
+      if (flags & PLIMR_DIRECT_CORE) {
+        EXPECT_EQ(trafo[i], trafo[0]);
+        EXPECT_EQ(adjoint[i], adjoint[0]);
+      } else {
+        EXPECT_LT(rel_error(trafo[i], trafo[0]), 1e-14);
+        EXPECT_LT(rel_error(adjoint[i], adjoint[0]), 1e-14);
+      }
+    }
+  }
+  omp_set_num_threads(saved);
 }
 
 // ---------------------------------------------------------------------------
