@@ -91,23 +91,73 @@ inline double window_offset(double x, int64_t n) {
   return (p - __builtin_floor(p)) + product_error(nd, x, p);
 }
 
-// Values of the piecewise polynomial at the offset t for the first W lanes
-// (whole registers; lanes beyond W come out zero). An offset a rounding
-// error outside [0, 1) takes the end piece a hair beyond its interval; a
-// node whose offset is not finite takes 0.
-inline void poly_values(const WindowPoly &poly, double t, int W, double *out) {
+// The piece of the piecewise polynomial that serves the offset t, and the
+// variable z of its Horner chain. An offset a rounding error outside
+// [0, 1) takes the end piece a hair beyond its interval; a node whose
+// offset is not finite takes 0.
+struct PolyPoint {
+  const double *c;  // the piece's coefficients, highest degree last
+  double z;
+};
+
+inline PolyPoint poly_point(const WindowPoly &poly, double t) {
   double ts = t * static_cast<double>(kPolyPieces);
   if (!(ts > -1.0 && ts < static_cast<double>(kPolyPieces + 1))) ts = 0.0;
   int piece = static_cast<int>(ts);
   if (piece > kPolyPieces - 1) piece = kPolyPieces - 1;
-  const V z = Isa::set1(ts - static_cast<double>(piece) - 0.5);
-  const double *c = poly.coef + piece * (kPolyDegree + 1) * kPolyLanes;
-  for (int q = 0; q < W; q += L) {
-    V v = Isa::load(c + kPolyDegree * kPolyLanes + q);
-    for (int k = kPolyDegree - 1; k >= 0; --k)
-      v = Isa::fma(v, z, Isa::load(c + k * kPolyLanes + q));
-    Isa::store(out + q, v);
+  return {poly.coef + piece * (kPolyDegree + 1) * kPolyLanes,
+          ts - static_cast<double>(piece) - 0.5};
+}
+
+// Values of the polynomials of J points for the first W lanes (whole
+// registers; lanes beyond W come out zero), their Horner chains side by
+// side: one chain is kPolyDegree dependent multiply-adds, whose latency
+// alone would bound a node, while J chains keep the multiply-add units
+// busy. Each point's arithmetic is the same as alone.
+template <int W, int J>
+PLIM_KERNEL_INLINE void poly_chains(const PolyPoint *pt, double *const *out) {
+  constexpr int R = (W + L - 1) / L;
+  V z[J], v[J][R];
+#pragma GCC unroll 8
+  for (int i = 0; i < J; ++i) {
+    z[i] = Isa::set1(pt[i].z);
+#pragma GCC unroll 4
+    for (int r = 0; r < R; ++r) v[i][r] = Isa::load(pt[i].c + kPolyDegree * kPolyLanes + r * L);
   }
+#pragma GCC unroll 16
+  for (int k = kPolyDegree - 1; k >= 0; --k)
+#pragma GCC unroll 8
+    for (int i = 0; i < J; ++i)
+#pragma GCC unroll 4
+      for (int r = 0; r < R; ++r)
+        v[i][r] = Isa::fma(v[i][r], z[i], Isa::load(pt[i].c + k * kPolyLanes + r * L));
+#pragma GCC unroll 8
+  for (int i = 0; i < J; ++i)
+#pragma GCC unroll 4
+    for (int r = 0; r < R; ++r) Isa::store(out[i] + r * L, v[i][r]);
+}
+
+// As many chains as the registers hold beside their variables.
+template <int W>
+constexpr int kPolyChains = [] {
+  constexpr int R = (W + L - 1) / L, J = (Isa::kVectorRegs - 4) / (R + 1);
+  return J < 1 ? 1 : J > 8 ? 8 : J;
+}();
+
+// The values of count points, kPolyChains<W> at a time.
+template <int W, int J = kPolyChains<W>>
+PLIM_KERNEL_INLINE void poly_many(const PolyPoint *pt, double *const *out, int count) {
+  int i = 0;
+  for (; i + J <= count; i += J) poly_chains<W, J>(pt + i, out + i);
+  if constexpr (J > 1)
+    if (i < count) poly_many<W, (J + 1) / 2>(pt + i, out + i, count - i);
+}
+
+// The values at the offset t of one point.
+template <int W>
+inline void poly_values(const WindowPoly &poly, double t, double *out) {
+  const PolyPoint pt = poly_point(poly, t);
+  poly_chains<W, 1>(&pt, &out);
 }
 
 // PRE_LIN_PSI values, as window::interpolate forms them.
@@ -129,9 +179,12 @@ inline int64_t node_at(const NodeJob &job, int64_t pos) {
   return job.order ? job.order[pos].node : pos;
 }
 
-template <int D>
-PLIM_KERNEL_INLINE void window_of(const NodeJob &job, int64_t pos, int64_t j, int W,
-                                  Window<D> &win) {
+// The window of the node j at position pos. Where `later` is given, the
+// polynomial values are left to the caller (poly_many), the points of the
+// node's dimensions stored at later[0 .. D-1].
+template <int D, int W>
+PLIM_KERNEL_INLINE void window_of(const NodeJob &job, int64_t pos, int64_t j, Window<D> &win,
+                                  PolyPoint *later = nullptr) {
   const int64_t *n = job.n;
   const double *x = job.sorted_x ? job.sorted_x + pos * D : job.x + j * D;
   if (job.starts_from_keys) {
@@ -166,7 +219,13 @@ PLIM_KERNEL_INLINE void window_of(const NodeJob &job, int64_t pos, int64_t j, in
       break;
     case kWindowPoly:
       for (int t = 0; t < D; ++t) {
-        poly_values(*job.poly[t], window_offset(x[t], n[t]), W, win.w[t]);
+        const PolyPoint pt = poly_point(*job.poly[t], window_offset(x[t], n[t]));
+        if (later) {
+          later[t] = pt;
+        } else {
+          double *out = win.w[t];
+          poly_chains<W, 1>(&pt, &out);
+        }
         win.values[t] = win.w[t];
       }
       break;
@@ -583,15 +642,15 @@ PLIM_KERNEL_INLINE bool same_rows(const Window<D> &a, const Window<D> &b) {
 constexpr int kRun = 32;
 constexpr int kPassRows = 4;
 
-template <int D, bool Write, class Fn>
-PLIM_KERNEL_INLINE void for_runs(const NodeJob &job, int64_t p0, int64_t p1, int W, Fn &&fn) {
+template <int D, int W, bool Write, class Fn>
+PLIM_KERNEL_INLINE void for_runs(const NodeJob &job, int64_t p0, int64_t p1, Fn &&fn) {
   Window<D> win[kRun + 1];
   int64_t node[kRun + 1];
   int count = 0;
   for (int64_t pos = p0; pos < p1; ++pos) {
     if ((pos - p0) % kBatch == 0) prefetch_ahead<D, Write>(job, pos, p1, W);
     node[count] = node_at(job, pos);
-    window_of<D>(job, pos, node[count], W, win[count]);
+    window_of<D, W>(job, pos, node[count], win[count]);
     if (count == 0 || (count < kRun && same_rows(win[0], win[count]))) {
       ++count;
       continue;
@@ -606,17 +665,24 @@ PLIM_KERNEL_INLINE void for_runs(const NodeJob &job, int64_t p0, int64_t p1, int
   if (count > 0) fn(win, node, count);
 }
 
-template <int D, bool Write, class Fn>
-PLIM_KERNEL_INLINE void for_batches(const NodeJob &job, int64_t p0, int64_t p1, int W, Fn &&fn) {
+// The windows of a batch come first, the polynomial values of all its
+// nodes and dimensions at once (poly_many).
+template <int D, int W, bool Write, class Fn>
+PLIM_KERNEL_INLINE void for_batches(const NodeJob &job, int64_t p0, int64_t p1, Fn &&fn) {
   Window<D> win[kBatch];
   int64_t node[kBatch];
+  PolyPoint later[kBatch * D];
+  double *out[kBatch * D];
+  const bool poly = job.kind == kWindowPoly;
   for (int64_t pos = p0; pos < p1; pos += kBatch) {
     const int64_t count = p1 - pos < kBatch ? p1 - pos : kBatch;
     prefetch_ahead<D, Write>(job, pos, p1, W);
     for (int64_t b = 0; b < count; ++b) {
       node[b] = node_at(job, pos + b);
-      window_of<D>(job, pos + b, node[b], W, win[b]);
+      window_of<D, W>(job, pos + b, node[b], win[b], poly ? later + b * D : nullptr);
+      for (int t = 0; t < D; ++t) out[b * D + t] = win[b].w[t];
     }
+    if (poly) poly_many<W>(later, out, static_cast<int>(count * D));
     fn(win, node, count);
   }
 }
@@ -684,8 +750,8 @@ void gather_range(const NodeJob &job, int64_t p0, int64_t p1) {
     // the first dimension each), every group of the run adds those rows,
     // which stay in the first-level cache from one group to the next. A
     // node's sums are formed in the same order as in one pass.
-    for_runs<D, true>(
-        job, p0, p1, W,
+    for_runs<D, W, true>(
+        job, p0, p1,
         [&](const Window<D> *win, const int64_t *node, int count) __attribute__((always_inline)) {
           GatherGroup groups[kRun];
           const int made = gather_groups<D, W>(job, win, count, groups);
@@ -700,8 +766,8 @@ void gather_range(const NodeJob &job, int64_t p0, int64_t p1) {
         });
     return;
   }
-  for_batches<D, true>(
-      job, p0, p1, W,
+  for_batches<D, W, true>(
+      job, p0, p1,
       [&](const Window<D> *win, const int64_t *node, int64_t count) __attribute__((always_inline)) {
         GatherGroup groups[kBatch];
         const int made = gather_groups<D, W>(job, win, static_cast<int>(count), groups);
@@ -1080,8 +1146,8 @@ void spread_range(const NodeJob &job, int64_t p0, int64_t p1, int64_t lo, int64_
     // Runs of nodes that share all their rows, pass by pass as in the
     // gather; every grid point still receives the nodes' products in node
     // order.
-    for_runs<D, false>(
-        job, p0, p1, W,
+    for_runs<D, W, false>(
+        job, p0, p1,
         [&](const Window<D> *win, const int64_t *node, int count) __attribute__((always_inline)) {
           GatherGroup groups[kRun];
           const int made = spread_groups<D, W>(job, win, count, lo, hi, groups);
@@ -1093,8 +1159,8 @@ void spread_range(const NodeJob &job, int64_t p0, int64_t p1, int64_t lo, int64_
         });
     return;
   }
-  for_batches<D, false>(
-      job, p0, p1, W,
+  for_batches<D, W, false>(
+      job, p0, p1,
       [&](const Window<D> *win, const int64_t *node, int64_t count) __attribute__((always_inline)) {
         GatherGroup groups[kBatch];
         const int made = spread_groups<D, W>(job, win, static_cast<int>(count), lo, hi, groups);
@@ -1112,7 +1178,7 @@ void fill_psi_range(const WindowPoly *const *polys, const double *x, int64_t d, 
   alignas(64) double w[kPolyLanes];
   for (int64_t j = j0; j < j1; ++j) {
     for (int64_t t = 0; t < d; ++t) {
-      poly_values(*polys[t], window_offset(x[j * d + t], n[t]), W, w);
+      poly_values<W>(*polys[t], window_offset(x[j * d + t], n[t]), w);
       double *row = psi + (j * d + t) * W;
       for (int q = 0; q < W; q += L) Isa::store(row + q, Isa::load(w + q), W - q);
     }
