@@ -7,7 +7,11 @@
 // nodes again). Built against the library's internal archive, since the
 // phases are not exported. Run at OMP_NUM_THREADS=1 and 8; the arguments,
 // if any, name the dimensions to run ("3", "1 2") and, after "-r", the
-// number of runs of each phase.
+// number of runs of each phase; "-u" takes PRE_PSI alone (unsorted nodes,
+// atomic spreading), "-small" the smaller cases of the both-domains inner
+// plans (1-d 2^16 nodes, 2-d 2^18, m = 8), "-set L" the node kernels of
+// level L (0 SSE2, 1 AVX2, 2 AVX-512); PLIM_BENCH_SMALLPAGES=1 gives the
+// plan's arrays plain FFTW blocks without the advice of huge pages.
 #include <fftw3.h>
 #include <omp.h>
 
@@ -41,13 +45,20 @@ struct Case {
   int M, m;
 };
 
+struct Options {
+  int reps = 9;
+  bool unsorted = false;  // PRE_PSI alone
+};
+
 template <int D>
-void phases(const Case &c, int reps) {
+void phases(const Case &c, const Options &o) {
   using namespace plim::fast;
+  const int reps = o.reps;
   std::vector<int> N = c.N, n = c.N;
   for (int &v : n) v *= 2;
-  const unsigned flags = PRE_PHI_HUT | PRE_PSI | SORT_NODES | OMP_BLOCKWISE_ADJOINT | MALLOC_X |
-                         MALLOC_F_HAT | MALLOC_F | FFT_OUT_OF_PLACE | FFT_INIT;
+  const unsigned sorting = o.unsorted ? 0u : SORT_NODES | OMP_BLOCKWISE_ADJOINT;
+  const unsigned flags = PRE_PHI_HUT | PRE_PSI | sorting | MALLOC_X | MALLOC_F_HAT | MALLOC_F |
+                         FFT_OUT_OF_PLACE | FFT_INIT;
   plim_plan p;
   plim_init_guru(&p, D, N.data(), c.M, n.data(), c.m, flags, PLIM_DEFAULT_FFTW_FLAGS);
   std::mt19937_64 gen(1);
@@ -102,22 +113,46 @@ void phases(const Case &c, int reps) {
   plim_finalize(&p);
 }
 
+// Plain FFTW blocks, without the library's advice of huge pages
+// (PLIM_BENCH_SMALLPAGES=1): what the page walks of the arrays read at
+// random cost.
+void *small_page_alloc(std::size_t n) { return fftw_malloc(n ? n : 1); }
+void small_page_free(void *p) { fftw_free(p); }
+
 }  // namespace
 
 int main(int argc, char **argv) {
+  const char *small_pages = std::getenv("PLIM_BENCH_SMALLPAGES");
+  if (small_pages && small_pages[0] == '1') {
+    plim_malloc_hook = small_page_alloc;
+    plim_free_hook = small_page_free;
+  }
   bool dims[4] = {false, false, false, false}, any = false;
-  int reps = 9;
+  Options o;
+  bool small = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc) {
-      reps = std::max(1, std::atoi(argv[++i]));
+    if (std::strcmp(argv[i], "-u") == 0) {
+      o.unsorted = true;
+    } else if (std::strcmp(argv[i], "-set") == 0 && i + 1 < argc) {
+      plim::fast::select_node_kernels(std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "-small") == 0) {
+      small = true;
+    } else if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc) {
+      o.reps = std::max(1, std::atoi(argv[++i]));
     } else {
       const int d = std::atoi(argv[i]);
       if (d >= 1 && d <= 3) dims[d] = any = true;
     }
   }
   if (!any) dims[1] = dims[2] = dims[3] = true;
-  if (dims[1]) phases<1>({"1-d N = 2^20, M = 2^21, m = 5", {1 << 20}, 1 << 21, 5}, reps);
-  if (dims[2]) phases<2>({"2-d N = 512^2, M = 10^6, m = 7", {512, 512}, 1000000, 7}, reps);
-  if (dims[3]) phases<3>({"3-d N = 64^3, M = 10^6, m = 7", {64, 64, 64}, 1000000, 7}, reps);
+  if (small) {
+    if (dims[1]) phases<1>({"1-d N = 2^17, M = 2^16, m = 8", {1 << 17}, 1 << 16, 8}, o);
+    if (dims[2]) phases<2>({"2-d N = 384^2, M = 2^18, m = 8", {384, 384}, 1 << 18, 8}, o);
+    if (dims[3]) phases<3>({"3-d N = 32^3, M = 2^16, m = 8", {32, 32, 32}, 1 << 16, 8}, o);
+    return 0;
+  }
+  if (dims[1]) phases<1>({"1-d N = 2^20, M = 2^21, m = 5", {1 << 20}, 1 << 21, 5}, o);
+  if (dims[2]) phases<2>({"2-d N = 512^2, M = 10^6, m = 7", {512, 512}, 1000000, 7}, o);
+  if (dims[3]) phases<3>({"3-d N = 64^3, M = 10^6, m = 7", {64, 64, 64}, 1000000, 7}, o);
   return 0;
 }

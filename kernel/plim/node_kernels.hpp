@@ -153,13 +153,6 @@ PLIM_KERNEL_INLINE void poly_many(const PolyPoint *pt, double *const *out, int c
     if (i < count) poly_many<W, (J + 1) / 2>(pt + i, out + i, count - i);
 }
 
-// The values at the offset t of one point.
-template <int W>
-inline void poly_values(const WindowPoly &poly, double t, double *out) {
-  const PolyPoint pt = poly_point(poly, t);
-  poly_chains<W, 1>(&pt, &out);
-}
-
 // PRE_LIN_PSI values, as window::interpolate forms them.
 inline void lin_values(const double *row, double yy, double step, int64_t K, int W, double *out) {
   for (int l = 0; l < kPolyLanes; ++l) out[l] = 0.0;
@@ -179,12 +172,12 @@ inline int64_t node_at(const NodeJob &job, int64_t pos) {
   return job.order ? job.order[pos].node : pos;
 }
 
-// The window of the node j at position pos. Where `later` is given, the
-// polynomial values are left to the caller (poly_many), the points of the
-// node's dimensions stored at later[0 .. D-1].
+// The window of the node j at position pos. The polynomial values
+// (kWindowPoly) are left to the caller, for the nodes of a batch at once
+// (poly_many): the points of the node's dimensions go to later[0 .. D-1].
 template <int D, int W>
 PLIM_KERNEL_INLINE void window_of(const NodeJob &job, int64_t pos, int64_t j, Window<D> &win,
-                                  PolyPoint *later = nullptr) {
+                                  PolyPoint *later) {
   const int64_t *n = job.n;
   const double *x = job.sorted_x ? job.sorted_x + pos * D : job.x + j * D;
   if (job.starts_from_keys) {
@@ -219,13 +212,7 @@ PLIM_KERNEL_INLINE void window_of(const NodeJob &job, int64_t pos, int64_t j, Wi
       break;
     case kWindowPoly:
       for (int t = 0; t < D; ++t) {
-        const PolyPoint pt = poly_point(*job.poly[t], window_offset(x[t], n[t]));
-        if (later) {
-          later[t] = pt;
-        } else {
-          double *out = win.w[t];
-          poly_chains<W, 1>(&pt, &out);
-        }
+        later[t] = poly_point(*job.poly[t], window_offset(x[t], n[t]));
         win.values[t] = win.w[t];
       }
       break;
@@ -646,23 +633,38 @@ template <int D, int W, bool Write, class Fn>
 PLIM_KERNEL_INLINE void for_runs(const NodeJob &job, int64_t p0, int64_t p1, Fn &&fn) {
   Window<D> win[kRun + 1];
   int64_t node[kRun + 1];
+  // The polynomial values of a run are formed together once the run ends.
+  PolyPoint later[(kRun + 1) * D];
+  double *out[kRun * D];
+  const bool poly = job.kind == kWindowPoly;
+  auto run = [&](int count) PLIM_KERNEL_LAMBDA {
+    if (poly) {
+      for (int b = 0; b < count; ++b)
+        for (int t = 0; t < D; ++t) out[b * D + t] = win[b].w[t];
+      poly_many<W>(later, out, count * D);
+    }
+    fn(win, node, count);
+  };
   int count = 0;
   for (int64_t pos = p0; pos < p1; ++pos) {
     if ((pos - p0) % kBatch == 0) prefetch_ahead<D, Write>(job, pos, p1, W);
     node[count] = node_at(job, pos);
-    window_of<D, W>(job, pos, node[count], win[count]);
+    window_of<D, W>(job, pos, node[count], win[count], later + count * D);
     if (count == 0 || (count < kRun && same_rows(win[0], win[count]))) {
       ++count;
       continue;
     }
-    fn(win, node, count);
+    run(count);
     // The node that ended the run begins the next.
     win[0] = win[count];
-    for (int t = 0; t < D; ++t) win[0].values[t] = win[0].w[t];
+    for (int t = 0; t < D; ++t) {
+      win[0].values[t] = win[0].w[t];
+      later[t] = later[count * D + t];
+    }
     node[0] = node[count];
     count = 1;
   }
-  if (count > 0) fn(win, node, count);
+  if (count > 0) run(count);
 }
 
 // The windows of a batch come first, the polynomial values of all its
@@ -679,7 +681,7 @@ PLIM_KERNEL_INLINE void for_batches(const NodeJob &job, int64_t p0, int64_t p1, 
     prefetch_ahead<D, Write>(job, pos, p1, W);
     for (int64_t b = 0; b < count; ++b) {
       node[b] = node_at(job, pos + b);
-      window_of<D, W>(job, pos + b, node[b], win[b], poly ? later + b * D : nullptr);
+      window_of<D, W>(job, pos + b, node[b], win[b], later + b * D);
       for (int t = 0; t < D; ++t) out[b * D + t] = win[b].w[t];
     }
     if (poly) poly_many<W>(later, out, static_cast<int>(count * D));
@@ -1171,16 +1173,29 @@ void spread_range(const NodeJob &job, int64_t p0, int64_t p1, int64_t lo, int64_
 
 // ------------------------------------------------------------ precompute
 
-// The table is written front to back, a node's d rows at a time.
+// The table is written front to back. Its row r = j d + t belongs to
+// coordinate x[r] of the node-major coordinates; the polynomials of kRows
+// rows are evaluated together (poly_many).
 template <int W>
 void fill_psi_range(const WindowPoly *const *polys, const double *x, int64_t d, const int64_t *n,
                     double *psi, int64_t j0, int64_t j1) {
-  alignas(64) double w[kPolyLanes];
-  for (int64_t j = j0; j < j1; ++j) {
-    for (int64_t t = 0; t < d; ++t) {
-      poly_values<W>(*polys[t], window_offset(x[j * d + t], n[t]), w);
-      double *row = psi + (j * d + t) * W;
-      for (int q = 0; q < W; q += L) Isa::store(row + q, Isa::load(w + q), W - q);
+  constexpr int kRows = 3 * kBatch;
+  alignas(64) double w[kRows][kPolyLanes];
+  PolyPoint pt[kRows];
+  double *out[kRows];
+  for (int i = 0; i < kRows; ++i) out[i] = w[i];
+  const int64_t r1 = j1 * d;
+  int64_t t = 0;
+  for (int64_t r = j0 * d; r < r1; r += kRows) {
+    const int count = r1 - r < kRows ? static_cast<int>(r1 - r) : kRows;
+    for (int i = 0; i < count; ++i) {
+      pt[i] = poly_point(*polys[t], window_offset(x[r + i], n[t]));
+      if (++t == d) t = 0;
+    }
+    poly_many<W>(pt, out, count);
+    for (int i = 0; i < count; ++i) {
+      double *row = psi + (r + i) * W;
+      for (int q = 0; q < W; q += L) Isa::store(row + q, Isa::load(w[i] + q), W - q);
     }
   }
 }

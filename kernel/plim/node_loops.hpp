@@ -22,35 +22,6 @@
 
 namespace plim::fast {
 
-// Whether a PRE_PSI plan computes its window values now instead of reading
-// them from its table: where the table was filled from the window's
-// polynomial, the polynomial at the node gives the very values the table
-// holds, and reading a table of (2m+2) d values per node in node order
-// costs more than evaluating them. (A table never filled gives NaN before
-// any kernel runs: trafo.cpp, adjoint.cpp.)
-//
-// A caller that has measured the opposite for its plan (the both-domains
-// plan's inner plan: 2^16 to 2^18 nodes whose rows the calls read 1.7 to
-// 2.4 times faster than the degree-16 polynomial evaluates them) asks for
-// the reads, on its own thread, for the lifetime of a TableReads; the
-// values are the same.
-inline thread_local bool table_reads_asked = false;
-
-class TableReads {
- public:
-  TableReads() : saved_(table_reads_asked) { table_reads_asked = true; }
-  ~TableReads() { table_reads_asked = saved_; }
-  TableReads(const TableReads &) = delete;
-  TableReads &operator=(const TableReads &) = delete;
-
- private:
-  bool saved_;
-};
-
-inline bool psi_evaluated(const plim_plan &p) {
-  return p.psi && psi_by_poly(p) && !table_reads_asked;
-}
-
 // The job of plan p for the node kernels, or false where they do not serve
 // it (another dimension or width).
 template <int D>
@@ -70,17 +41,17 @@ bool node_job(const plim_plan &p, std::uint32_t strategy, const CallOrder &order
   // The plan's order carries the nodes' coordinates in its positions: read
   // in turn, not at random.
   if (job.starts_from_keys) job.sorted_x = core::sorted_coordinates(p);
-  const auto by_poly = [&] {
-    for (int t = 0; t < D; ++t) job.poly[t] = &window_poly(p.m, p.b[t]);
-    job.kind = kWindowPoly;
-  };
   if (strategy == PRE_PSI) {
-    if (psi_evaluated(p)) {
-      by_poly();
-    } else {
-      job.kind = kWindowTable;
-      job.psi = p.psi;
-    }
+    // A PRE_PSI plan reads its table, in every dimension and order: a
+    // node's rows, fetched ahead a batch at a time, arrive faster than the
+    // window's polynomial evaluates them (the rows in node order and at
+    // random on huge pages: 1-d 2^21 nodes, m = 5, gather and spreading
+    // 15 to 25 per cent faster on one thread and on eight, 2-d 2^18 nodes,
+    // m = 8, 1.5 times faster; on the SSE2 set twice as fast). Only on small
+    // pages do the page walks of rows read at random cost the evaluation's
+    // time again.
+    job.kind = kWindowTable;
+    job.psi = p.psi;
   } else if (strategy == PRE_LIN_PSI) {
     job.kind = kWindowLin;
     job.psi = p.psi;
@@ -92,7 +63,8 @@ bool node_job(const plim_plan &p, std::uint32_t strategy, const CallOrder &order
     const int64_t evaluated =
         core::count_product(core::non_negative(p.node_count), (2 * p.m + 2) * D);
     if (poly_pays(evaluated)) {
-      by_poly();
+      for (int t = 0; t < D; ++t) job.poly[t] = &window_poly(p.m, p.b[t]);
+      job.kind = kWindowPoly;
     } else {
       job.kind = kWindowEval;
       job.b = p.b;

@@ -23,7 +23,6 @@
 #include <cstdint>
 
 #include "plim.h"
-#include "plim/node_loops.hpp"
 #include "plim/plan_sizes.hpp"
 #include "plim/window.hpp"
 #include "plimg/plimg.hpp"
@@ -203,15 +202,10 @@ class ScaledNodes {
   plimg_plan &p_;
 };
 
-// The inner plan's transform or adjoint on the plan's samples f. Its PRE_PSI
-// rows are read from its table, the values its polynomial would give: at
-// the node counts of this plan (2^16 nodes in 1-d, 2^18 in 2-d, m = 8) the
-// reads take 1.7 to 2.4 times less than the evaluation, on one thread and
-// on eight.
+// The inner plan's transform or adjoint on the plan's samples f.
 template <class Call>
 void inner_call(plimg_plan &p, Call &&call) {
   p.inner_plan->f = p.f;
-  const fast::TableReads reads;
   call(*p.inner_plan);
 }
 
