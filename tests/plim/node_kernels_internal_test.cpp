@@ -330,27 +330,80 @@ TEST(WindowPoly, KeptPolynomialIsTheFittedOne) {
 // PRE_PSI rows filled from the polynomial hold the window at every support
 // point within a few tens of units of rounding of the node's largest value
 // there: up to 23 measured, where the window formula evaluated in double
-// lies up to 53 units off (the rounding of its distance argument).
+// lies up to 53 units off (the rounding of its distance argument). One to
+// five dimensions: the rows of several nodes and dimensions are evaluated
+// together, and with five dimensions a group of rows ends inside a node.
 TEST_F(NodeKernels, PolynomialTableHoldsTheWindow) {
   plim::fast::set_poly_threshold(0);
+  const std::vector<std::vector<int>> shapes = {{20}, {20, 18}, {12, 12, 14}, {6, 6, 6, 6, 8}};
   for (int level = 0; level < plim::fast::node_kernel_levels(); ++level) {
     plim::fast::select_node_kernels(level);
-    for (int m = 2; m <= 8; ++m) {
-      Plan plan({20, 18}, 40, {48, 40}, m, plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PSI);
-      plan.random(m);
-      const int W = 2 * m + 2;
-      for (int j = 0; j < 40; ++j) {
-        for (int t = 0; t < 2; ++t) {
-          const double x = plan.p.x[2 * j + t], nt = static_cast<double>(plan.p.n[t]);
-          const double u = std::floor(nt * x) - m;
-          double worst = 0.0, largest = 0.0;
-          for (int i = 0; i < W; ++i) {
-            const long double want = phi((x - (u + i) / nt) * nt, m, plan.p.b[t]);
-            worst = std::max(worst, std::fabs(plan.p.psi[(2 * j + t) * W + i] - double(want)));
-            largest = std::max(largest, static_cast<double>(std::fabs(want)));
+    for (const auto &N : shapes) {
+      const int d = static_cast<int>(N.size());
+      std::vector<int> n = Plan::twice(N);
+      n[0] += 8;
+      for (int m = 2; m <= 8 && m < N[0] && 2 * m + 2 < 2 * N[0]; ++m) {
+        const int M = 41;
+        Plan plan(N, M, n, m, plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PSI);
+        plan.random(m);
+        const int W = 2 * m + 2;
+        for (int j = 0; j < M; ++j) {
+          for (int t = 0; t < d; ++t) {
+            const double x = plan.p.x[d * j + t], nt = static_cast<double>(plan.p.n[t]);
+            const double u = std::floor(nt * x) - m;
+            double worst = 0.0, largest = 0.0;
+            for (int i = 0; i < W; ++i) {
+              const long double want = phi((x - (u + i) / nt) * nt, m, plan.p.b[t]);
+              worst = std::max(worst, std::fabs(plan.p.psi[(d * j + t) * W + i] - double(want)));
+              largest = std::max(largest, static_cast<double>(std::fabs(want)));
+            }
+            EXPECT_LT(worst, 32 * 1.1102230246251565e-16 * largest)
+                << kSetNames[level] << " d=" << d << " m=" << m << " node " << j << " dim " << t;
           }
-          EXPECT_LT(worst, 32 * 1.1102230246251565e-16 * largest)
-              << "level " << level << " m=" << m << " node " << j << " dim " << t;
+        }
+      }
+    }
+  }
+}
+
+// The kernels take a PRE_PSI plan's window values from its table, whether
+// the table was filled from the polynomial or from the formula, the nodes
+// sorted or not: with every entry doubled, the transform and the adjoint
+// come out 2^d times as large, bit for bit (every product of d window
+// values doubles d times, exactly).
+TEST_F(NodeKernels, KernelsReadTheTable) {
+  const std::vector<std::vector<int>> shapes = {{40}, {20, 18}, {12, 12, 14}};
+  for (int level = 0; level < plim::fast::node_kernel_levels(); ++level) {
+    plim::fast::select_node_kernels(level);
+    for (const auto &N : shapes) {
+      const int d = static_cast<int>(N.size());
+      for (const bool poly : {false, true}) {
+        plim::fast::set_poly_threshold(poly ? 0 : plim::fast::kPolyFitPoints);
+        for (unsigned sort : {0u, unsigned{SORT_NODES | OMP_BLOCKWISE_ADJOINT}}) {
+          for (int threads : {1, 3}) {
+            plimtest::Threads team(threads);
+            const int m = 5, M = 60;
+            Plan plan(N, M, m, plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PHI_HUT | PRE_PSI | sort);
+            plan.random(11 * d + m);
+            const std::vector<cplx> f_hat = plan.f_hat(), f = plan.f();
+            const std::vector<cplx> trafo = plan.trafo();
+            plan.set_f(f);
+            const std::vector<cplx> adjoint = plan.adjoint();
+            const int64_t entries = int64_t{d} * M * (2 * m + 2);
+            for (int64_t e = 0; e < entries; ++e) plan.p.psi[e] *= 2.0;
+            plan.set_f_hat(f_hat);
+            const std::vector<cplx> trafo2 = plan.trafo();
+            plan.set_f(f);
+            const std::vector<cplx> adjoint2 = plan.adjoint();
+            const double scale = std::ldexp(1.0, d);
+            const std::string what = std::string(kSetNames[level]) + " d=" + std::to_string(d) +
+                                     (poly ? " filled by the polynomial" : "") +
+                                     (sort ? " sorted" : "") +
+                                     " threads=" + std::to_string(threads);
+            for (int j = 0; j < M; ++j) ASSERT_EQ(trafo2[j], scale * trafo[j]) << what;
+            for (std::size_t k = 0; k < adjoint.size(); ++k)
+              ASSERT_EQ(adjoint2[k], scale * adjoint[k]) << what;
+          }
         }
       }
     }
