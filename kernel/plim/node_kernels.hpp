@@ -491,7 +491,25 @@ struct Frame {
   static constexpr int kSaved = kRegs * L;  // doubles of a node's sums
 };
 
-enum FrameKind : int { kFramePlain = 0, kFrameWrapped = 1, kNoFrame = 2 };
+enum FrameKind : int { kFramePlain = 0, kFrameWrapped = 1, kNoFrame = 2, kSharedSpan = 3 };
+
+// The gather over a span shared by a group (gather_spans, after the
+// spreading's spans it borrows).
+template <int D, int W>
+PLIM_KERNEL_INLINE bool spans_fit(const NodeJob &job, const Window<D> &a);
+template <int D, int W>
+PLIM_KERNEL_INLINE bool joins_span(const Window<D> &a, const Window<D> &b);
+template <int W>
+struct GroupSpan;
+template <int D, int W, int G>
+PLIM_KERNEL_INLINE void gather_spans(const NodeJob &job, const Window<D> *win, const int64_t *j,
+                                     int r0, int r1, double *saved);
+template <int W>
+constexpr int span_gather_group();
+template <int D, int W, int G = 4>
+PLIM_KERNEL_INLINE void gather_spans_run(const NodeJob &job, const Window<D> *win,
+                                         const int64_t *node, int count, int r0, int r1,
+                                         double *saved);
 
 template <int D, int W>
 PLIM_KERNEL_INLINE int frame_kind(const NodeJob &job, const Window<D> &w) {
@@ -716,8 +734,21 @@ PLIM_KERNEL_INLINE int gather_groups(const NodeJob &job, const Window<D> *win, i
                                      GatherGroup *groups) {
   int made = 0;
   for (int b = 0; b < count;) {
-    const int kind = frame_kind<D, W>(job, win[b]);
     int e = b + 1;
+    if constexpr (D > 1) {
+      // Nodes close enough to share a span read each register of a row
+      // once for all of them (a node alone is cheaper in its own frame).
+      if (spans_fit<D, W>(job, win[b])) {
+        while (e < count && e - b < span_gather_group<W>() && joins_span<D, W>(win[b], win[e])) ++e;
+        if (e - b > 1) {
+          groups[made++] = {b, e, kSharedSpan};
+          b = e;
+          continue;
+        }
+        e = b + 1;
+      }
+    }
+    const int kind = frame_kind<D, W>(job, win[b]);
     const int most = kind == kFramePlain ? Frame<W>::kMaxGroup
                      : kind == kNoFrame  ? (D > 1 ? GatherForm<W>::kMaxGroup : 1)
                                          : 1;
@@ -735,7 +766,9 @@ PLIM_KERNEL_INLINE void gather_one_group(const NodeJob &job, const Window<D> *wi
                                          const int64_t *node, const GatherGroup &gr, int r0, int r1,
                                          double *saved) {
   const int count = gr.end - gr.begin;
-  if (gr.kind == kFramePlain)
+  if (gr.kind == kSharedSpan)
+    gather_spans_run<D, W>(job, win + gr.begin, node + gr.begin, count, r0, r1, saved);
+  else if (gr.kind == kFramePlain)
     gather_frames_run<D, W>(job, win + gr.begin, node + gr.begin, count, r0, r1, saved);
   else if (gr.kind == kFrameWrapped)
     gather_frames<D, W, 1, true>(job, win + gr.begin, node + gr.begin, r0, r1, saved);
@@ -745,8 +778,10 @@ PLIM_KERNEL_INLINE void gather_one_group(const NodeJob &job, const Window<D> *wi
 
 template <int D, int W>
 void gather_range(const NodeJob &job, int64_t p0, int64_t p1) {
-  constexpr int kSlot =
+  constexpr int kSpanSaved = GroupSpan<W>::kRegs * L;
+  constexpr int kFrameSlot =
       GatherForm<W>::kSaved > Frame<W>::kSaved ? GatherForm<W>::kSaved : Frame<W>::kSaved;
+  constexpr int kSlot = kSpanSaved > kFrameSlot ? kSpanSaved : kFrameSlot;
   if constexpr (D == 3) {
     // The nodes of a run share all their rows: pass by pass (a few rows of
     // the first dimension each), every group of the run adds those rows,
@@ -1017,6 +1052,124 @@ PLIM_KERNEL_INLINE bool joins_span(const Window<D> &a, const Window<D> &b) {
   return d >= 0 && d <= GroupSpan<W>::kShift && same_rows(a, b);
 }
 
+// The gather of G nodes over the span of their group (joins_span): each
+// register of a row is loaded once and added, scaled by each node's outer
+// value, into the sums of every node of the group, where nodes alone load
+// their own frames of the same row (in three dimensions a node's window is
+// 64 kB, so its rows come from the second-level cache, whose loads bound
+// the gather). A node's sums lie at the registers of the span; the last
+// dimension's values, moved to the node's offset in the span with zeros
+// beside it, weigh them at the end, so that a node's result does not depend
+// on the group it went with but for the sign of a zero. The rows i0 = r0 ..
+// r1-1 of the first dimension in three dimensions, the sums kept in `saved`
+// between passes as in gather_frames.
+template <int W>
+constexpr int span_gather_group() {
+  constexpr int g = (Isa::kVectorRegs - 4) / (GroupSpan<W>::kRegs + 1);
+  return g < 1 ? 1 : g > 4 ? 4 : g;
+}
+
+template <int D, int W, int G>
+PLIM_KERNEL_INLINE void gather_spans(const NodeJob &job, const Window<D> *win, const int64_t *j,
+                                     int r0, int r1, double *saved) {
+  constexpr int kRegs = GroupSpan<W>::kRegs;
+  constexpr int kValueRegs = (GroupSpan<W>::kPoints + L - 1) / L;
+  const double *g = job.g;
+  const int64_t *n = job.n;
+  const int64_t nl = n[D - 1];
+  const int64_t start = span_start<D, W>(win[0]);
+  // Doubles from a row's start to each register of the span.
+  int64_t reg[kRegs];
+  for (int k = 0; k < kRegs; ++k) {
+    const int64_t o = 2 * start + k * L;
+    reg[k] = o < 2 * nl ? o : o - 2 * nl;
+  }
+  V part[G][kRegs];
+#pragma GCC unroll 4
+  for (int b = 0; b < G; ++b)
+#pragma GCC unroll 8
+    for (int k = 0; k < kRegs; ++k)
+      part[b][k] = r0 > 0 ? Isa::load(saved + (b * kRegs + k) * L) : Isa::zero();
+  auto add = [&](const double *row, const double *sc, auto wrapped) PLIM_KERNEL_LAMBDA {
+    const double *r = row + reg[0];
+    // (One address per row, the registers at fixed offsets from it.)
+    __asm__("" : "+r"(r));
+    V s[G];
+#pragma GCC unroll 4
+    for (int b = 0; b < G; ++b) s[b] = Isa::set1(sc[b]);
+#pragma GCC unroll 8
+    for (int k = 0; k < kRegs; ++k) {
+      const V v = Isa::load(decltype(wrapped)::value ? row + reg[k] : r + k * L);
+#pragma GCC unroll 4
+      for (int b = 0; b < G; ++b) part[b][k] = Isa::fma(v, s[b], part[b][k]);
+    }
+  };
+  auto rows = [&](auto wrapped) PLIM_KERNEL_LAMBDA {
+    double sc[G];
+    if constexpr (D == 2) {
+      int64_t rows0[W];
+      positions<W>(win[0].start[0], n[0], rows0);
+      for (int i0 = 0; i0 < W; ++i0) {
+#pragma GCC unroll 4
+        for (int b = 0; b < G; ++b) sc[b] = win[b].values[0][i0];
+        add(g + 2 * rows0[i0] * nl, sc, wrapped);
+      }
+    } else if constexpr (D == 3) {
+      int64_t rows0[W], rows1[W];
+      positions<W>(win[0].start[0], n[0], rows0);
+      positions<W>(win[0].start[1], n[1], rows1);
+      alignas(64) double outer[G][W];
+      for (int i0 = r0; i0 < r1; ++i0) {
+        outer_products<D, W, G>(win, i0, outer);
+        const int64_t base = rows0[i0] * n[1];
+        for (int i1 = 0; i1 < W; ++i1) {
+#pragma GCC unroll 4
+          for (int b = 0; b < G; ++b) sc[b] = outer[b][i1];
+          add(g + 2 * (base + rows1[i1]) * nl, sc, wrapped);
+        }
+      }
+    }
+  };
+  if (start + GroupSpan<W>::kPoints <= nl)
+    rows(std::false_type{});
+  else
+    rows(std::true_type{});
+  if (r1 < W) {
+#pragma GCC unroll 4
+    for (int b = 0; b < G; ++b)
+#pragma GCC unroll 8
+      for (int k = 0; k < kRegs; ++k) Isa::store(saved + (b * kRegs + k) * L, part[b][k]);
+    return;
+  }
+#pragma GCC unroll 4
+  for (int b = 0; b < G; ++b) {
+    // Point l of the span holds the node's value l - d.
+    const int d = static_cast<int>(win[b].start[D - 1] - start);
+    V wv[kValueRegs];
+    for (int q = 0; q < kValueRegs; ++q)
+      wv[q] = Isa::load_lanes(win[b].values[D - 1], q * L - d, d - q * L, W + d - q * L);
+    V acc = Isa::mul(part[b][0], Isa::doubled(wv[0], 0));
+#pragma GCC unroll 8
+    for (int k = 1; k < kRegs; ++k) acc = Isa::fma(part[b][k], Isa::doubled(wv[k / 2], k % 2), acc);
+    Isa::sum_pairs(acc, job.f + 2 * j[b], job.f + 2 * j[b] + 1);
+  }
+}
+
+// The shared span's gather of a group of count nodes, 2 <= count <= G.
+template <int D, int W, int G>
+PLIM_KERNEL_INLINE void gather_spans_run(const NodeJob &job, const Window<D> *win,
+                                         const int64_t *node, int count, int r0, int r1,
+                                         double *saved) {
+  constexpr int kMost = span_gather_group<W>() < G ? span_gather_group<W>() : G;
+  if constexpr (kMost < G) {
+    return gather_spans_run<D, W, kMost>(job, win, node, count, r0, r1, saved);
+  } else {
+    if constexpr (G > 1)
+      if (count < G) return gather_spans_run<D, W, G - 1>(job, win, node, count, r0, r1, saved);
+    gather_spans<D, W, G>(job, win, node, r0, r1, saved);
+  }
+}
+
 template <int D, int W, int G>
 PLIM_KERNEL_INLINE void spread_frames(const NodeJob &job, const Window<D> *win, const int64_t *j,
                                       int64_t lo, int64_t hi, int r0, int r1) {
@@ -1069,7 +1222,7 @@ PLIM_KERNEL_INLINE void spread_frames(const NodeJob &job, const Window<D> *win, 
         for (int b = 0; b < G; ++b) sc[b] = win[b].values[0][i0];
         add(g + 2 * rows0[i0] * nl, sc, wrapped);
       }
-    } else {
+    } else if constexpr (D == 3) {  // (one dimension takes no frames)
       int64_t rows0[W], rows1[W];
       positions<W>(win[0].start[0], n[0], rows0);
       positions<W>(win[0].start[1], n[1], rows1);
