@@ -357,6 +357,28 @@ struct GatherForm {
   static constexpr int kSaved = (kPointwise ? kRegs : 1) * L;  // doubles of a node's sums
 };
 
+// The sums of a group of G nodes, K registers each, between the passes of
+// a run in three dimensions: taken from `saved` unless the pass is the
+// first (r0 = 0), put back there unless it is the last (then true).
+template <int G, int K>
+PLIM_KERNEL_INLINE void take_sums(V (&part)[G][K], const double *saved, int r0) {
+#pragma GCC unroll 4
+  for (int b = 0; b < G; ++b)
+#pragma GCC unroll 8
+    for (int k = 0; k < K; ++k)
+      part[b][k] = r0 > 0 ? Isa::load(saved + (b * K + k) * L) : Isa::zero();
+}
+
+template <int W, int G, int K>
+PLIM_KERNEL_INLINE bool put_back_sums(const V (&part)[G][K], double *saved, int r1) {
+  if (r1 >= W) return false;
+#pragma GCC unroll 4
+  for (int b = 0; b < G; ++b)
+#pragma GCC unroll 8
+    for (int k = 0; k < K; ++k) Isa::store(saved + (b * K + k) * L, part[b][k]);
+  return true;
+}
+
 // In three dimensions a group may run a pass of the rows i0 = r0 .. r1-1 of
 // its first dimension only: its sums are then taken from `saved` (unless
 // r0 = 0) and put back there (unless r1 = W), GatherForm<W>::kSaved doubles
@@ -383,12 +405,10 @@ PLIM_KERNEL_INLINE void gather_group(const NodeJob &job, const Window<D> *win, c
   // Pointwise: the sums part[b][k]; else the sums in part[b][0] and the
   // doubled values of the last dimension in wd.
   V part[G][kParts];
+  take_sums(part, saved, r0);
   alignas(64) double wd[kPointwise ? 1 : G][kPointwise ? 1 : kRegs * L];
 #pragma GCC unroll 4
   for (int b = 0; b < G; ++b) {
-#pragma GCC unroll 8
-    for (int k = 0; k < kParts; ++k)
-      part[b][k] = r0 > 0 ? Isa::load(saved + (b * kParts + k) * L) : Isa::zero();
     if constexpr (!kPointwise) {
       const LastDim<W> last(win[b].values[D - 1]);
       for (int k = 0; k < kRegs; ++k) Isa::store(wd[b] + k * L, last.wd[k]);
@@ -446,13 +466,7 @@ PLIM_KERNEL_INLINE void gather_group(const NodeJob &job, const Window<D> *win, c
       }
     }
   }
-  if (r1 < W) {
-#pragma GCC unroll 4
-    for (int b = 0; b < G; ++b)
-#pragma GCC unroll 8
-      for (int k = 0; k < kParts; ++k) Isa::store(saved + (b * kParts + k) * L, part[b][k]);
-    return;
-  }
+  if (put_back_sums<W>(part, saved, r1)) return;
 #pragma GCC unroll 4
   for (int b = 0; b < G; ++b) {
     V acc = part[b][0];
@@ -556,11 +570,7 @@ PLIM_KERNEL_INLINE void gather_frames(const NodeJob &job, const Window<D> *win, 
     for (int k = 0; k < F; ++k)
       reg[k] = at[0] + k * L < 2 * nl ? at[0] + k * L : at[0] + k * L - 2 * nl;
   V part[G][F];
-#pragma GCC unroll 4
-  for (int b = 0; b < G; ++b)
-#pragma GCC unroll 8
-    for (int k = 0; k < F; ++k)
-      part[b][k] = r0 > 0 ? Isa::load(saved + (b * F + k) * L) : Isa::zero();
+  take_sums(part, saved, r0);
   auto add_row = [&](const double *row, int b, V s) PLIM_KERNEL_LAMBDA {
     // One address per node and row, the registers at fixed offsets from it
     // (the empty statement keeps the compiler from holding an address per
@@ -596,13 +606,7 @@ PLIM_KERNEL_INLINE void gather_frames(const NodeJob &job, const Window<D> *win, 
       }
     }
   }
-  if (r1 < W) {
-#pragma GCC unroll 4
-    for (int b = 0; b < G; ++b)
-#pragma GCC unroll 8
-      for (int k = 0; k < F; ++k) Isa::store(saved + (b * F + k) * L, part[b][k]);
-    return;
-  }
+  if (put_back_sums<W>(part, saved, r1)) return;
   constexpr int kValueRegs = (F * P + L - 1) / L;
 #pragma GCC unroll 4
   for (int b = 0; b < G; ++b) {
@@ -1052,6 +1056,73 @@ PLIM_KERNEL_INLINE bool joins_span(const Window<D> &a, const Window<D> &b) {
   return d >= 0 && d <= GroupSpan<W>::kShift && same_rows(a, b);
 }
 
+// The pieces of a group's span shared by its gather and its spreading.
+// The last dimension's values of node b moved to its offset d (in points)
+// in the span, zeros beside them: point l of the span holds value l - d.
+template <int W>
+PLIM_KERNEL_INLINE void span_values(const double *values, int d,
+                                    V (&wv)[(GroupSpan<W>::kPoints + L - 1) / L]) {
+  constexpr int kValueRegs = (GroupSpan<W>::kPoints + L - 1) / L;
+  for (int q = 0; q < kValueRegs; ++q)
+    wv[q] = Isa::load_lanes(values, q * L - d, d - q * L, W + d - q * L);
+}
+
+// Doubles from a row's start to each register of the span that starts at
+// grid point start (past the end of the row: from its start again).
+template <int W>
+PLIM_KERNEL_INLINE void span_registers(int64_t start, int64_t nl, int64_t *reg) {
+  for (int k = 0; k < GroupSpan<W>::kRegs; ++k) {
+    const int64_t o = 2 * start + k * L;
+    reg[k] = o < 2 * nl ? o : o - 2 * nl;
+  }
+}
+
+// add(row, sc, wrapped) for every grid row of the last dimension that the
+// group's windows cover, sc[b] the outer value of node b there (w_0[i0] in
+// two dimensions, w_0[i0] w_1[i1] in three), the rows of the first
+// dimension clipped to lo .. hi and, in three dimensions, to the pass r0 ..
+// r1-1; wrapped (a compile-time bool) where the span runs past the end of
+// the grid row.
+template <int D, int W, int G, class Add>
+PLIM_KERNEL_INLINE void for_span_rows(const NodeJob &job, const Window<D> *win, int64_t start,
+                                      int64_t lo, int64_t hi, int r0, int r1, Add &&add) {
+  double *g = job.g;
+  const int64_t *n = job.n;
+  const int64_t nl = n[D - 1];
+  auto rows = [&](auto wrapped) PLIM_KERNEL_LAMBDA {
+    double sc[G];
+    if constexpr (D == 2) {
+      int64_t rows0[W];
+      positions<W>(win[0].start[0], n[0], rows0);
+      for (int i0 = 0; i0 < W; ++i0) {
+        if (rows0[i0] < lo || rows0[i0] > hi) continue;
+#pragma GCC unroll 4
+        for (int b = 0; b < G; ++b) sc[b] = win[b].values[0][i0];
+        add(g + 2 * rows0[i0] * nl, sc, wrapped);
+      }
+    } else if constexpr (D == 3) {  // (one dimension takes no spans)
+      int64_t rows0[W], rows1[W];
+      positions<W>(win[0].start[0], n[0], rows0);
+      positions<W>(win[0].start[1], n[1], rows1);
+      alignas(64) double outer[G][W];
+      for (int i0 = r0; i0 < r1; ++i0) {
+        if (rows0[i0] < lo || rows0[i0] > hi) continue;
+        outer_products<D, W, G>(win, i0, outer);
+        const int64_t base = rows0[i0] * n[1];
+        for (int i1 = 0; i1 < W; ++i1) {
+#pragma GCC unroll 4
+          for (int b = 0; b < G; ++b) sc[b] = outer[b][i1];
+          add(g + 2 * (base + rows1[i1]) * nl, sc, wrapped);
+        }
+      }
+    }
+  };
+  if (start + GroupSpan<W>::kPoints <= nl)
+    rows(std::false_type{});
+  else
+    rows(std::true_type{});
+}
+
 // The gather of G nodes over the span of their group (joins_span): each
 // register of a row is loaded once and added, scaled by each node's outer
 // value, into the sums of every node of the group, where nodes alone load
@@ -1074,80 +1145,32 @@ PLIM_KERNEL_INLINE void gather_spans(const NodeJob &job, const Window<D> *win, c
                                      int r0, int r1, double *saved) {
   constexpr int kRegs = GroupSpan<W>::kRegs;
   constexpr int kValueRegs = (GroupSpan<W>::kPoints + L - 1) / L;
-  const double *g = job.g;
-  const int64_t *n = job.n;
-  const int64_t nl = n[D - 1];
   const int64_t start = span_start<D, W>(win[0]);
-  // Doubles from a row's start to each register of the span.
   int64_t reg[kRegs];
-  for (int k = 0; k < kRegs; ++k) {
-    const int64_t o = 2 * start + k * L;
-    reg[k] = o < 2 * nl ? o : o - 2 * nl;
-  }
+  span_registers<W>(start, job.n[D - 1], reg);
   V part[G][kRegs];
+  take_sums(part, saved, r0);
+  for_span_rows<D, W, G>(job, win, start, 0, job.n[0] - 1, r0, r1,
+                         [&](const double *row, const double *sc, auto wrapped) PLIM_KERNEL_LAMBDA {
+                           const double *r = row + reg[0];
+                           // (One address per row, the registers at fixed offsets from it.)
+                           __asm__("" : "+r"(r));
+                           V s[G];
 #pragma GCC unroll 4
-  for (int b = 0; b < G; ++b)
+                           for (int b = 0; b < G; ++b) s[b] = Isa::set1(sc[b]);
 #pragma GCC unroll 8
-    for (int k = 0; k < kRegs; ++k)
-      part[b][k] = r0 > 0 ? Isa::load(saved + (b * kRegs + k) * L) : Isa::zero();
-  auto add = [&](const double *row, const double *sc, auto wrapped) PLIM_KERNEL_LAMBDA {
-    const double *r = row + reg[0];
-    // (One address per row, the registers at fixed offsets from it.)
-    __asm__("" : "+r"(r));
-    V s[G];
+                           for (int k = 0; k < kRegs; ++k) {
+                             const V v =
+                                 Isa::load(decltype(wrapped)::value ? row + reg[k] : r + k * L);
 #pragma GCC unroll 4
-    for (int b = 0; b < G; ++b) s[b] = Isa::set1(sc[b]);
-#pragma GCC unroll 8
-    for (int k = 0; k < kRegs; ++k) {
-      const V v = Isa::load(decltype(wrapped)::value ? row + reg[k] : r + k * L);
-#pragma GCC unroll 4
-      for (int b = 0; b < G; ++b) part[b][k] = Isa::fma(v, s[b], part[b][k]);
-    }
-  };
-  auto rows = [&](auto wrapped) PLIM_KERNEL_LAMBDA {
-    double sc[G];
-    if constexpr (D == 2) {
-      int64_t rows0[W];
-      positions<W>(win[0].start[0], n[0], rows0);
-      for (int i0 = 0; i0 < W; ++i0) {
-#pragma GCC unroll 4
-        for (int b = 0; b < G; ++b) sc[b] = win[b].values[0][i0];
-        add(g + 2 * rows0[i0] * nl, sc, wrapped);
-      }
-    } else if constexpr (D == 3) {
-      int64_t rows0[W], rows1[W];
-      positions<W>(win[0].start[0], n[0], rows0);
-      positions<W>(win[0].start[1], n[1], rows1);
-      alignas(64) double outer[G][W];
-      for (int i0 = r0; i0 < r1; ++i0) {
-        outer_products<D, W, G>(win, i0, outer);
-        const int64_t base = rows0[i0] * n[1];
-        for (int i1 = 0; i1 < W; ++i1) {
-#pragma GCC unroll 4
-          for (int b = 0; b < G; ++b) sc[b] = outer[b][i1];
-          add(g + 2 * (base + rows1[i1]) * nl, sc, wrapped);
-        }
-      }
-    }
-  };
-  if (start + GroupSpan<W>::kPoints <= nl)
-    rows(std::false_type{});
-  else
-    rows(std::true_type{});
-  if (r1 < W) {
-#pragma GCC unroll 4
-    for (int b = 0; b < G; ++b)
-#pragma GCC unroll 8
-      for (int k = 0; k < kRegs; ++k) Isa::store(saved + (b * kRegs + k) * L, part[b][k]);
-    return;
-  }
+                             for (int b = 0; b < G; ++b) part[b][k] = Isa::fma(v, s[b], part[b][k]);
+                           }
+                         });
+  if (put_back_sums<W>(part, saved, r1)) return;
 #pragma GCC unroll 4
   for (int b = 0; b < G; ++b) {
-    // Point l of the span holds the node's value l - d.
-    const int d = static_cast<int>(win[b].start[D - 1] - start);
     V wv[kValueRegs];
-    for (int q = 0; q < kValueRegs; ++q)
-      wv[q] = Isa::load_lanes(win[b].values[D - 1], q * L - d, d - q * L, W + d - q * L);
+    span_values<W>(win[b].values[D - 1], static_cast<int>(win[b].start[D - 1] - start), wv);
     V acc = Isa::mul(part[b][0], Isa::doubled(wv[0], 0));
 #pragma GCC unroll 8
     for (int k = 1; k < kRegs; ++k) acc = Isa::fma(part[b][k], Isa::doubled(wv[k / 2], k % 2), acc);
@@ -1175,74 +1198,34 @@ PLIM_KERNEL_INLINE void spread_frames(const NodeJob &job, const Window<D> *win, 
                                       int64_t lo, int64_t hi, int r0, int r1) {
   constexpr int kRegs = GroupSpan<W>::kRegs;
   constexpr int kValueRegs = (GroupSpan<W>::kPoints + L - 1) / L;
-  double *g = job.g;
-  const int64_t *n = job.n;
-  const int64_t nl = n[D - 1];
   const int64_t start = span_start<D, W>(win[0]);
   V fw[G][kRegs];
 #pragma GCC unroll 4
   for (int b = 0; b < G; ++b) {
-    // Point l of the span holds the node's value l - d.
-    const int d = static_cast<int>(win[b].start[D - 1] - start);
     V wv[kValueRegs];
-    for (int q = 0; q < kValueRegs; ++q)
-      wv[q] = Isa::load_lanes(win[b].values[D - 1], q * L - d, d - q * L, W + d - q * L);
+    span_values<W>(win[b].values[D - 1], static_cast<int>(win[b].start[D - 1] - start), wv);
     const V fv = Isa::pair_at(job.f + 2 * j[b]);
     for (int k = 0; k < kRegs; ++k) fw[b][k] = Isa::mul(Isa::doubled(wv[k / 2], k % 2), fv);
   }
-  // Doubles from a row's start to each register of the span.
   int64_t reg[kRegs];
-  for (int k = 0; k < kRegs; ++k) {
-    const int64_t o = 2 * start + k * L;
-    reg[k] = o < 2 * nl ? o : o - 2 * nl;
-  }
+  span_registers<W>(start, job.n[D - 1], reg);
   // Adds sum_b fw[b] sc[b] into the row at `row`.
-  auto add = [&](double *row, const double *sc, auto wrapped) PLIM_KERNEL_LAMBDA {
-    double *r = row + reg[0];
-    // (One address per row, the registers at fixed offsets from it; the
-    // empty statement keeps the compiler from holding one per register.)
-    __asm__("" : "+r"(r));
+  for_span_rows<D, W, G>(job, win, start, lo, hi, r0, r1,
+                         [&](double *row, const double *sc, auto wrapped) PLIM_KERNEL_LAMBDA {
+                           double *r = row + reg[0];
+                           // (One address per row, the registers at fixed offsets from it; the
+                           // empty statement keeps the compiler from holding one per register.)
+                           __asm__("" : "+r"(r));
 #pragma GCC unroll 8
-    for (int k = 0; k < kRegs; ++k) {
-      double *at = decltype(wrapped)::value ? row + reg[k] : r + k * L;
-      V acc = Isa::load(at);
+                           for (int k = 0; k < kRegs; ++k) {
+                             double *at = decltype(wrapped)::value ? row + reg[k] : r + k * L;
+                             V acc = Isa::load(at);
 #pragma GCC unroll 4
-      for (int b = 0; b < G; ++b) acc = Isa::fma(fw[b][k], Isa::set1(sc[b]), acc);
-      Isa::store(at, acc);
-    }
-  };
-  auto rows = [&](auto wrapped) PLIM_KERNEL_LAMBDA {
-    double sc[G];
-    if constexpr (D == 2) {
-      int64_t rows0[W];
-      positions<W>(win[0].start[0], n[0], rows0);
-      for (int i0 = 0; i0 < W; ++i0) {
-        if (rows0[i0] < lo || rows0[i0] > hi) continue;
-#pragma GCC unroll 4
-        for (int b = 0; b < G; ++b) sc[b] = win[b].values[0][i0];
-        add(g + 2 * rows0[i0] * nl, sc, wrapped);
-      }
-    } else if constexpr (D == 3) {  // (one dimension takes no frames)
-      int64_t rows0[W], rows1[W];
-      positions<W>(win[0].start[0], n[0], rows0);
-      positions<W>(win[0].start[1], n[1], rows1);
-      alignas(64) double outer[G][W];
-      for (int i0 = r0; i0 < r1; ++i0) {
-        if (rows0[i0] < lo || rows0[i0] > hi) continue;
-        outer_products<D, W, G>(win, i0, outer);
-        const int64_t base = rows0[i0] * n[1];
-        for (int i1 = 0; i1 < W; ++i1) {
-#pragma GCC unroll 4
-          for (int b = 0; b < G; ++b) sc[b] = outer[b][i1];
-          add(g + 2 * (base + rows1[i1]) * nl, sc, wrapped);
-        }
-      }
-    }
-  };
-  if (start + GroupSpan<W>::kPoints <= nl)
-    rows(std::false_type{});
-  else
-    rows(std::true_type{});
+                             for (int b = 0; b < G; ++b)
+                               acc = Isa::fma(fw[b][k], Isa::set1(sc[b]), acc);
+                             Isa::store(at, acc);
+                           }
+                         });
 }
 
 // The frames' spreading of a group of count nodes, count at most G.
