@@ -26,8 +26,7 @@ namespace plim::fast {
 // The strategies without a node-dependent table sort the current nodes
 // afresh at every call; the others use the order their precomputation left.
 inline void sort_if_needed(plim_plan &p) {
-  if (core::sorts_in_calls(p.flags) && (p.flags & SORT_NODES) && p.node_indices)
-    core::sort_nodes(p);
+  if (core::sorts_in_calls(p.flags)) core::sort_nodes(p);
 }
 
 // fn(source) with the window source of the plan's strategy.
