@@ -51,11 +51,16 @@ void store(plim_plan &p, int d, int node_count, NOf N_of, nOf n_of, int m, int K
 void fill_phi_hut_inv(double *row, std::int64_t N, std::int64_t n, std::int64_t m, double b) {
   const std::int64_t h = N / 2;
   const double md = static_cast<double>(m);
-#pragma omp parallel for schedule(static) num_threads(team_for(N - h, kSetupTermsPerThread))
-  for (std::int64_t i = h; i < N; ++i) row[i] = 1.0 / window::phi_hut(i - h, n, md, b);
-  for (std::int64_t i = 0; i < h; ++i) {
-    const std::int64_t mirror = 2 * h - i;  // frequency h - i = -(i - h)
-    row[i] = mirror < N ? row[mirror] : 1.0 / window::phi_hut(i - h, n, md, b);
+#pragma omp parallel num_threads(team_for(N - h, kSetupTermsPerThread))
+  {
+#pragma omp for schedule(static)
+    for (std::int64_t i = h; i < N; ++i) row[i] = 1.0 / window::phi_hut(i - h, n, md, b);
+      // (The mirrored half by the same team: its pages are touched first here.)
+#pragma omp for schedule(static)
+    for (std::int64_t i = 0; i < h; ++i) {
+      const std::int64_t mirror = 2 * h - i;  // frequency h - i = -(i - h)
+      row[i] = mirror < N ? row[mirror] : 1.0 / window::phi_hut(i - h, n, md, b);
+    }
   }
 }
 

@@ -178,6 +178,33 @@ TEST(FastTransform, NoNodes) {
   }
 }
 
+// The transform clears only the grid points its deconvolution does not
+// write; after an adjoint (which leaves the backward FFT's values in the
+// whole grid, and in place the forward FFT's too) it gives the same bits
+// as before it, whatever the oversampling of each dimension.
+TEST(FastTransform, ClearsTheGridOutsideTheIndexSetAtEveryCall) {
+  struct Sizes {
+    std::vector<int> N, n;
+  };
+  const Sizes sizes[] = {{{16}, {48}},
+                         {{12, 16}, {32, 20}},
+                         {{8, 10, 6}, {16, 32, 14}},
+                         {{6, 6, 6, 6}, {12, 14, 12, 16}}};
+  for (const Sizes &z : sizes) {
+    for (unsigned place : {0u, unsigned{FFT_OUT_OF_PLACE}}) {
+      Plan plan(z.N, 40, z.n, 2, kPlain | place);
+      plan.random(9);
+      const std::vector<cplx> f_hat = plan.f_hat();
+      const std::vector<cplx> first = plan.trafo();
+      plan.adjoint();
+      plan.set_f_hat(f_hat);
+      const std::string what = std::to_string(z.N.size()) + (place ? " out of place" : " in place");
+      EXPECT_EQ(plan.trafo(), first) << what;
+      EXPECT_LT(rel_error(first, plan.trafo_direct()), 1e-2) << what;
+    }
+  }
+}
+
 // A call allocates nothing: the strategies without a node table sort at the
 // first call after the nodes changed, in the plan's own room (node_indices
 // under SORT_NODES, the private order beside the grid without it).
