@@ -343,10 +343,11 @@ typedef struct plan_header_double {
 /*     results), and plim_check reports it. (The direct sums, also where    */
 /*     the sizes call for them, need no table.)                             */
 /*  4. plim_trafo / plim_adjoint (also through trafo_fn / adjoint_fn) any   */
-/*     number of times; a call allocates nothing but, without SORT_NODES,   */
-/*     an order of its own (32 bytes per node, where the call runs on more  */
-/*     than one thread) and, where it sorts on a team, the sort's counters  */
-/*     (16 kB per thread).                                                  */
+/*     number of times; a call allocates nothing but, where it sorts on a   */
+/*     team, the sort's counters (16 kB per thread) and, on a plan without  */
+/*     SORT_NODES whose grids are the caller's (no FFT_INIT), an order of   */
+/*     its own (32 bytes per node, where the call runs on more than one     */
+/*     thread).                                                             */
 /*  5. plim_finalize once: it frees what set-up allocated, destroys both    */
 /*     FFT plans and leaves every field it released null, so the record     */
 /*     can be set up again. Arrays the flags left to the caller stay its    */
@@ -391,10 +392,18 @@ typedef struct plan_header_double {
 /* beside it a copy of the coordinates taken at each sort, in the order's   */
 /* positions, 8 d M (16 d M for the last three strategies below, whose      */
 /* calls also keep one in node order), at least 16 M: the calls read the    */
-/* nodes in grid order from it, and the sort uses its room as scratch.      */
-/* Under SORT_NODES the last three sort the nodes in a call unless every    */
-/* coordinate still equals, bit for bit, the copy taken at the last sort (a */
-/* comparison in turn, a tenth of an FFT or less).                          */
+/* nodes in grid order from it, and the sort uses its room as scratch;      */
+/* in all 16 (M+1) + max(16 M, 8 d M) bytes, or 16 (M+1) + max(16 M,        */
+/* 16 d M) for the last three. A plan without SORT_NODES set up with        */
+/* FFT_INIT keeps the same storage, as many bytes, after the grid values    */
+/* in g_hat_buf's block (node_indices stays null): a node order of its own  */
+/* that its calls follow as a sorted plan's follow node_indices, made by    */
+/* the precomputation of a node table and otherwise by the first call after */
+/* the nodes changed (32 M bytes in 1-d, 48 M in 2-d and 64 M in 3-d        */
+/* without a table; 32 M, 32 M and 40 M beside PRE_PSI). The last three     */
+/* strategies sort the nodes in a call unless every coordinate still        */
+/* equals, bit for bit, the copy taken at the last sort (a comparison in    */
+/* turn, a tenth of an FFT or less).                                        */
 /* Where the window is evaluated (or PRE_PSI filled) for enough points, at  */
 /* m = 2 .. 8, it comes from a piecewise polynomial fitted to it (once per  */
 /* m and sigma in a process), within a few units of rounding of the window  */
@@ -410,13 +419,14 @@ typedef struct plan_header_double {
 /* node order and thread count. The adjoint gives each thread its own block */
 /* of grid rows, so no addition is shared or atomic, and repeats bit for    */
 /* bit for a given thread count, whatever the flags: over the plan's sorted */
-/* nodes under SORT_NODES (with or without OMP_BLOCKWISE_ADJOINT), else     */
-/* over an order the call makes for itself (one radix pass over coarse      */
-/* keys; two in three dimensions). The gather and the spreading of one to   */
-/* three dimensions with m = 2 .. 8 run on the widest registers the         */
-/* processor has (AVX-512, AVX2 with fused multiply-add, or the SSE2        */
-/* baseline), chosen at run time: processors of different kinds round       */
-/* differently.                                                             */
+/* nodes (node_indices under SORT_NODES, with or without                    */
+/* OMP_BLOCKWISE_ADJOINT, else the order beside the grid), and where the    */
+/* grids are the caller's over an order the call makes for itself (one      */
+/* radix pass over coarse keys; two in three dimensions). The gather and    */
+/* the spreading of one to three dimensions with m = 2 .. 8 run on the      */
+/* widest registers the processor has (AVX-512, AVX2 with fused             */
+/* multiply-add, or the SSE2 baseline), chosen at run time: processors of   */
+/* different kinds round differently.                                       */
 /*                                                                          */
 /* Threads: every parallel region runs on the OpenMP runtime's default team */
 /* (OMP_NUM_THREADS) or, where the call has little work (a plan of a few    */

@@ -1,11 +1,11 @@
 // A plan without SORT_NODES keeps a node order of its own beside its grid
-// and runs the calls of a sorted plan over it: the transform gives the
-// sorted plan's bits, the adjoint the direct sums and the same bits at
-// every call, node_indices stays null, and new nodes (or nodes moved inside
-// their grid cells) are sorted again where the strategy says (the node
-// tables' precomputation, or the next call). A plan whose grids and FFT
-// plans the caller made has no room for that order: its calls order the
-// nodes for themselves and give the same results.
+// and runs the calls of a sorted plan over it: the transform and the
+// adjoint give the sorted plan's bits (the adjoint near the direct sums),
+// node_indices stays null, and new nodes (or nodes moved inside their grid
+// cells) are sorted again where the strategy says (the node tables'
+// precomputation, or the next call). A plan whose grids and FFT plans the
+// caller made has no room for that order: its calls order the nodes for
+// themselves and give the same results.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -82,6 +82,9 @@ TEST_P(PrivateOrder, CallsOfASortedPlan) {
     const std::vector<cplx> adjoint = own.adjoint();
     own.set_f(f);
     EXPECT_EQ(own.adjoint(), adjoint);
+    // The same order and the same blocks as the sorted plan's.
+    sorted.set_f(f);
+    EXPECT_EQ(sorted.adjoint(), adjoint);
     own.set_f(f);
     EXPECT_LT(rel_error(adjoint, own.adjoint_direct()), c.tolerance);
   }
