@@ -451,14 +451,18 @@ typedef struct plan_header_double {
 /*     adds a table of 8 (2m+2) d M bytes and a set-up of 1.4 to 3.5 FFTs   */
 /*     (the sort and the table fill); without it the set-up is 0.25 to 1.1  */
 /*     FFTs and the first call after the nodes change sorts them (0.5 to    */
-/*     1.1 FFTs). SORT_NODES without OMP_BLOCKWISE_ADJOINT costs the same;  */
-/*     without SORT_NODES (PRE_PSI alone is the 1-d default) every adjoint  */
-/*     orders its nodes and every call reads them at random: 1.4 to 1.7     */
+/*     1.1 FFTs). SORT_NODES without OMP_BLOCKWISE_ADJOINT costs the same,  */
+/*     and so, with FFT_INIT, does a word without SORT_NODES (PRE_PSI alone */
+/*     is the 1-d default): its calls follow the order beside its grid,     */
+/*     which its precomputation sorts (so the 1-d default's set-up is that  */
+/*     of the best word, some 3 FFTs). Only where the grids are the         */
+/*     caller's does every call order the nodes for itself, 1.4 to 1.7      */
 /*     times as long in 1-d and 2-d, the 3-d adjoint 1.4 times.             */
-/*   one call, or new nodes at every call: no window bit with SORT_NODES |  */
-/*     OMP_BLOCKWISE_ADJOINT: set-up and one transform 4.8 FFTs in 1-d, 3.3 */
-/*     to 3.5 in 2-d, 24 to 25 in 3-d (without SORT_NODES 4.3, 3.5, 24 to   */
-/*     26: no sort, slower calls).                                          */
+/*   one call, or new nodes at every call: no window bit, with or without   */
+/*     SORT_NODES | OMP_BLOCKWISE_ADJOINT: set-up and one transform 4.4 to  */
+/*     5.8 FFTs in 1-d, 2.8 to 5.1 in 2-d, 18 to 22 in 3-d (the FFT and the */
+/*     gather 2.0 to 2.4 in 1-d and 2-d; the rest is set-up, the sort and   */
+/*     the first touch of the arrays).                                      */
 /*   PRE_FULL_PSI only for small plans: (2m+2)^d entries per node.          */
 /*   For an accuracy eps, m and sigma (the guru set-up's n_t = sigma N_t):  */
 /*   the table of errors above per sigma, and bench/README.md for the       */
