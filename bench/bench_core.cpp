@@ -35,7 +35,7 @@ namespace {
 // bits, FFT_OUT_OF_PLACE and FFT_INIT.
 enum class Word {
   best,               // PRE_PSI | SORT_NODES | OMP_BLOCKWISE_ADJOINT
-  default_word,       // plim_init_*'s own: in 1-d PRE_PSI alone (unsorted, atomic)
+  default_word,       // plim_init_*'s own: in 1-d PRE_PSI alone (no SORT_NODES)
   sorted,             // PRE_PSI | SORT_NODES, no OMP_BLOCKWISE_ADJOINT
   no_table,           // SORT_NODES | OMP_BLOCKWISE_ADJOINT, the window evaluated
   no_table_unsorted,  // no table, no sort

@@ -343,10 +343,11 @@ typedef struct plan_header_double {
 /*     results), and plim_check reports it. (The direct sums, also where    */
 /*     the sizes call for them, need no table.)                             */
 /*  4. plim_trafo / plim_adjoint (also through trafo_fn / adjoint_fn) any   */
-/*     number of times; a call allocates nothing but, without SORT_NODES,   */
-/*     an order of its own (32 bytes per node, where the call runs on more  */
-/*     than one thread) and, where it sorts on a team, the sort's counters  */
-/*     (16 kB per thread).                                                  */
+/*     number of times; a call allocates nothing but, where it sorts on a   */
+/*     team, the sort's counters (16 kB per thread) and, on a plan without  */
+/*     SORT_NODES whose grids are the caller's (no FFT_INIT), an order of   */
+/*     its own (32 bytes per node, where the call runs on more than one     */
+/*     thread).                                                             */
 /*  5. plim_finalize once: it frees what set-up allocated, destroys both    */
 /*     FFT plans and leaves every field it released null, so the record     */
 /*     can be set up again. Arrays the flags left to the caller stay its    */
@@ -391,10 +392,18 @@ typedef struct plan_header_double {
 /* beside it a copy of the coordinates taken at each sort, in the order's   */
 /* positions, 8 d M (16 d M for the last three strategies below, whose      */
 /* calls also keep one in node order), at least 16 M: the calls read the    */
-/* nodes in grid order from it, and the sort uses its room as scratch.      */
-/* Under SORT_NODES the last three sort the nodes in a call unless every    */
-/* coordinate still equals, bit for bit, the copy taken at the last sort (a */
-/* comparison in turn, a tenth of an FFT or less).                          */
+/* nodes in grid order from it, and the sort uses its room as scratch;      */
+/* in all 16 (M+1) + max(16 M, 8 d M) bytes, or 16 (M+1) + max(16 M,        */
+/* 16 d M) for the last three. A plan without SORT_NODES set up with        */
+/* FFT_INIT keeps the same storage, as many bytes, after the grid values    */
+/* in g_hat_buf's block (node_indices stays null): a node order of its own  */
+/* that its calls follow as a sorted plan's follow node_indices, made by    */
+/* the precomputation of a node table and otherwise by the first call after */
+/* the nodes changed (32 M bytes in 1-d, 48 M in 2-d and 64 M in 3-d        */
+/* without a table; 32 M, 32 M and 40 M beside PRE_PSI). The last three     */
+/* strategies sort the nodes in a call unless every coordinate still        */
+/* equals, bit for bit, the copy taken at the last sort (a comparison in    */
+/* turn, a tenth of an FFT or less).                                        */
 /* Where the window is evaluated (or PRE_PSI filled) for enough points, at  */
 /* m = 2 .. 8, it comes from a piecewise polynomial fitted to it (once per  */
 /* m and sigma in a process), within a few units of rounding of the window  */
@@ -410,13 +419,14 @@ typedef struct plan_header_double {
 /* node order and thread count. The adjoint gives each thread its own block */
 /* of grid rows, so no addition is shared or atomic, and repeats bit for    */
 /* bit for a given thread count, whatever the flags: over the plan's sorted */
-/* nodes under SORT_NODES (with or without OMP_BLOCKWISE_ADJOINT), else     */
-/* over an order the call makes for itself (one radix pass over coarse      */
-/* keys; two in three dimensions). The gather and the spreading of one to   */
-/* three dimensions with m = 2 .. 8 run on the widest registers the         */
-/* processor has (AVX-512, AVX2 with fused multiply-add, or the SSE2        */
-/* baseline), chosen at run time: processors of different kinds round       */
-/* differently.                                                             */
+/* nodes (node_indices under SORT_NODES, with or without                    */
+/* OMP_BLOCKWISE_ADJOINT, else the order beside the grid), and where the    */
+/* grids are the caller's over an order the call makes for itself (one      */
+/* radix pass over coarse keys; two in three dimensions). The gather and    */
+/* the spreading of one to three dimensions with m = 2 .. 8 run on the      */
+/* widest registers the processor has (AVX-512, AVX2 with fused             */
+/* multiply-add, or the SSE2 baseline), chosen at run time: processors of   */
+/* different kinds round differently.                                       */
 /*                                                                          */
 /* Threads: every parallel region runs on the OpenMP runtime's default team */
 /* (OMP_NUM_THREADS) or, where the call has little work (a plan of a few    */
@@ -441,14 +451,18 @@ typedef struct plan_header_double {
 /*     adds a table of 8 (2m+2) d M bytes and a set-up of 1.4 to 3.5 FFTs   */
 /*     (the sort and the table fill); without it the set-up is 0.25 to 1.1  */
 /*     FFTs and the first call after the nodes change sorts them (0.5 to    */
-/*     1.1 FFTs). SORT_NODES without OMP_BLOCKWISE_ADJOINT costs the same;  */
-/*     without SORT_NODES (PRE_PSI alone is the 1-d default) every adjoint  */
-/*     orders its nodes and every call reads them at random: 1.4 to 1.7     */
+/*     1.1 FFTs). SORT_NODES without OMP_BLOCKWISE_ADJOINT costs the same,  */
+/*     and so, with FFT_INIT, does a word without SORT_NODES (PRE_PSI alone */
+/*     is the 1-d default): its calls follow the order beside its grid,     */
+/*     which its precomputation sorts (so the 1-d default's set-up is that  */
+/*     of the best word, some 3 FFTs). Only where the grids are the         */
+/*     caller's does every call order the nodes for itself, 1.4 to 1.7      */
 /*     times as long in 1-d and 2-d, the 3-d adjoint 1.4 times.             */
-/*   one call, or new nodes at every call: no window bit with SORT_NODES |  */
-/*     OMP_BLOCKWISE_ADJOINT: set-up and one transform 4.8 FFTs in 1-d, 3.3 */
-/*     to 3.5 in 2-d, 24 to 25 in 3-d (without SORT_NODES 4.3, 3.5, 24 to   */
-/*     26: no sort, slower calls).                                          */
+/*   one call, or new nodes at every call: no window bit, with or without   */
+/*     SORT_NODES | OMP_BLOCKWISE_ADJOINT: set-up and one transform 4.4 to  */
+/*     5.8 FFTs in 1-d, 2.8 to 5.1 in 2-d, 18 to 22 in 3-d (the FFT and the */
+/*     gather 2.0 to 2.4 in 1-d and 2-d; the rest is set-up, the sort and   */
+/*     the first touch of the arrays).                                      */
 /*   PRE_FULL_PSI only for small plans: (2m+2)^d entries per node.          */
 /*   For an accuracy eps, m and sigma (the guru set-up's n_t = sigma N_t):  */
 /*   the table of errors above per sigma, and bench/README.md for the       */
@@ -971,8 +985,7 @@ PLIM_API void plims_adjoint_direct(plims_plan *plan);
 #define MALLOC_V (1U << 11) /* set-up allocates v, release frees it */
 
 /* Default 0x9d1. */
-#define PLIMG_DEFAULT_FLAGS \
-  (PRE_PHI_HUT | PRE_PSI | MALLOC_X | MALLOC_F_HAT | MALLOC_F | MALLOC_V)
+#define PLIMG_DEFAULT_FLAGS (PRE_PHI_HUT | PRE_PSI | MALLOC_X | MALLOC_F_HAT | MALLOC_F | MALLOC_V)
 
 typedef struct plimg_plan {
   /* plan header */
@@ -1147,22 +1160,22 @@ typedef struct plimh_plan {
   plim_transform_fn trafo_fn;   /* not written by the library */
   plim_transform_fn adjoint_fn; /* not written by the library */
 
-  int32_t d;               /* 2: two-dimensional paths, otherwise three */
-  int32_t J;               /* level of the hyperbolic cross */
-  int32_t sigma;           /* oversampling factor of every block */
-  uint32_t flags;          /* FULL_GRID_INDEX */
-  int32_t *sparse_to_full; /* full-grid index per coefficient */
-  plim_plan *act_plan;     /* core plan reused for every level block */
-  plim_plan *centre_plan;  /* core plan of the centre block */
+  int32_t d;                /* 2: two-dimensional paths, otherwise three */
+  int32_t J;                /* level of the hyperbolic cross */
+  int32_t sigma;            /* oversampling factor of every block */
+  uint32_t flags;           /* FULL_GRID_INDEX */
+  int32_t *sparse_to_full;  /* full-grid index per coefficient */
+  plim_plan *act_plan;      /* core plan reused for every level block */
+  plim_plan *centre_plan;   /* core plan of the centre block */
   fftw_plan *fwd_fft_plans; /* forward FFT per block shape */
   fftw_plan *bwd_fft_plans; /* backward FFT per block shape */
-  plim_plan *line_plans;   /* 1-d core plans for short blocks */
-  plim_plan *plane_plans;  /* 2-d core plans for short blocks (d = 3) */
-  double *x_swapped;       /* d = 2: (x_j1, x_j0) */
-  double *x_102;           /* d = 3: (x_j1, x_j0, x_j2) */
-  double *x_201;           /* d = 3: (x_j2, x_j0, x_j1) */
-  double *x_120;           /* d = 3: (x_j1, x_j2, x_j0) */
-  double *x_021;           /* d = 3: (x_j0, x_j2, x_j1) */
+  plim_plan *line_plans;    /* 1-d core plans for short blocks */
+  plim_plan *plane_plans;   /* 2-d core plans for short blocks (d = 3) */
+  double *x_swapped;        /* d = 2: (x_j1, x_j0) */
+  double *x_102;            /* d = 3: (x_j1, x_j0, x_j2) */
+  double *x_201;            /* d = 3: (x_j2, x_j0, x_j1) */
+  double *x_120;            /* d = 3: (x_j1, x_j2, x_j0) */
+  double *x_021;            /* d = 3: (x_j0, x_j2, x_j1) */
 } plimh_plan;
 
 /* Prints the message above and returns; reads and writes nothing else. */
@@ -1299,8 +1312,8 @@ typedef struct mri_inh_3d_plan {
   double *w;           /* field-map value per pixel [coefficient_count] */
 } mri_inh_3d_plan;
 
-PLIM_API void mri_inh_2d1d_init_guru(mri_inh_2d1d_plan *plan, int *N, int node_count, int *n,
-                                     int m, double sigma3, unsigned flags, unsigned fftw_flags);
+PLIM_API void mri_inh_2d1d_init_guru(mri_inh_2d1d_plan *plan, int *N, int node_count, int *n, int m,
+                                     double sigma3, unsigned flags, unsigned fftw_flags);
 PLIM_API void mri_inh_2d1d_trafo(mri_inh_2d1d_plan *plan);
 PLIM_API void mri_inh_2d1d_adjoint(mri_inh_2d1d_plan *plan);
 PLIM_API void mri_inh_2d1d_finalize(mri_inh_2d1d_plan *plan);
@@ -1502,8 +1515,8 @@ PLIM_API void eval_al(double *x, double *y, int size, int k, double *a, double *
 /* As eval_al, but returns 1 as soon as a value exceeds threshold in        */
 /* magnitude (the outputs of later points stay unwritten), else 0; k = 0   */
 /* writes 1 everywhere and returns 0 without comparing.                     */
-PLIM_API int eval_al_thresh(double *x, double *y, int size, int k, double *a, double *b,
-                            double *c, double threshold);
+PLIM_API int eval_al_thresh(double *x, double *y, int size, int k, double *a, double *b, double *c,
+                            double threshold);
 
 /* ------------------------------------------------------------------------ */
 /* Nonequispaced fast Fourier transform on the sphere                       */
@@ -1778,7 +1791,7 @@ PLIM_API double wigner_start(int m1, int m2, double theta);
 /* FFT_OUT_OF_PLACE | FFT_INIT | OMP_BLOCKWISE_ADJOINT), cut-off 6,         */
 /* stabilisation threshold 1000, FFT length 8N per dimension.               */
 #define PLIMR_DEFAULT_FLAGS (PLIMR_OWN_X | PLIMR_OWN_F_HAT | PLIMR_OWN_F)
-#define PLIMR_DEFAULT_CORE_FLAGS                                                            \
+#define PLIMR_DEFAULT_CORE_FLAGS                                                              \
   (PRE_PHI_HUT | PRE_PSI | MALLOC_X | MALLOC_F_HAT | MALLOC_F | FFT_OUT_OF_PLACE | FFT_INIT | \
    OMP_BLOCKWISE_ADJOINT)
 
@@ -1825,8 +1838,7 @@ PLIM_API void plimr_finalize(plimr_plan *plan);
 /* coeffs[0..N] and writes degree l to coeffs[l], l = L..N (coeffs[0..L)    */
 /* become 0). Each allocates one scratch row of Np+1 values per call.       */
 /* Arguments outside N >= 0, |k|, |m| <= N leave coeffs untouched.          */
-PLIM_API void SO3_fpt(fftw_complex *coeffs, fpt_plan_set *set, int N, int k, int m,
-                      unsigned flags);
+PLIM_API void SO3_fpt(fftw_complex *coeffs, fpt_plan_set *set, int N, int k, int m, unsigned flags);
 PLIM_API void SO3_fpt_transposed(fftw_complex *coeffs, fpt_plan_set *set, int N, int k, int m,
                                  unsigned flags);
 
@@ -1920,9 +1932,8 @@ PLIM_API void insert_(const int32_t *k, const int32_t *lp, int32_t *nbr, int32_t
 /* (io2, io1, in2) are triangles. lp21 = the entry of in1 in in2's list, or */
 /* 0 when in1 and in2 are adjacent already (then nothing changes). No entry */
 /* is added or lost.                                                        */
-PLIM_API void swap_(const int32_t *in1, const int32_t *in2, const int32_t *io1,
-                    const int32_t *io2, int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last,
-                    int32_t *lp21);
+PLIM_API void swap_(const int32_t *in1, const int32_t *in2, const int32_t *io1, const int32_t *io2,
+                    int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last, int32_t *lp21);
 /* 1 if in2 lies strictly inside the circumcircle of (io1, io2, in1), so    */
 /* that io1-io2 is to be replaced by in1-in2; 0 otherwise (ties keep it).   */
 PLIM_API int32_t swptst_(const int32_t *in1, const int32_t *in2, const int32_t *io1,
@@ -1973,16 +1984,15 @@ PLIM_API double store_(const double *x);
 /* has a non-finite coordinate or coincides with an earlier one.            */
 PLIM_API void trmesh_(const int32_t *n, const double *x, const double *y, const double *z,
                       int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free,
-                      int32_t *near_node, int32_t *near_next, double *near_dist,
-                      int32_t *status);
+                      int32_t *near_node, int32_t *near_next, double *near_dist, int32_t *status);
 /* Adds node k to the triangulation of nodes 1..k-1, locating it from      */
 /* start_node (node k-1 when start_node < 1; see the point location       */
 /* above: pass a node near node k). status 0 success; -1 k < 4;           */
 /* -2 node k cannot be located (see trfind_); L node k coincides with node  */
 /* L and is not added.                                                      */
-PLIM_API void addnod_(const int32_t *start_node, const int32_t *k, const double *x,
-                      const double *y, const double *z, int32_t *nbr, int32_t *nbr_next,
-                      int32_t *nbr_last, int32_t *nbr_free, int32_t *status);
+PLIM_API void addnod_(const int32_t *start_node, const int32_t *k, const double *x, const double *y,
+                      const double *z, int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last,
+                      int32_t *nbr_free, int32_t *status);
 /* Locates p (3 doubles) in the triangulation of nodes 1..n, walking from */
 /* start_node (a random node when outside 1..n; see the point location    */
 /* above). In a triangle:                                                 */
@@ -1994,10 +2004,10 @@ PLIM_API void addnod_(const int32_t *start_node, const int32_t *k, const double 
 /* lie on one great circle, when n < 3, or when p cannot be located (a      */
 /* non-finite coordinate, or coordinates so large that the orientation      */
 /* tests overflow).                                                         */
-PLIM_API void trfind_(const int32_t *start_node, const double *p, const int32_t *n,
-                      const double *x, const double *y, const double *z, const int32_t *nbr,
-                      const int32_t *nbr_next, const int32_t *nbr_last, double *b1, double *b2,
-                      double *b3, int32_t *i1, int32_t *i2, int32_t *i3);
+PLIM_API void trfind_(const int32_t *start_node, const double *p, const int32_t *n, const double *x,
+                      const double *y, const double *z, const int32_t *nbr, const int32_t *nbr_next,
+                      const int32_t *nbr_last, double *b1, double *b2, double *b3, int32_t *i1,
+                      int32_t *i2, int32_t *i3);
 
 /* ---- Removal of nodes and arcs, constraint arcs ---------------------- */
 
@@ -2028,9 +2038,9 @@ PLIM_API void delarc_(const int32_t *n, const int32_t *io1, const int32_t *io2, 
 /* made are kept, the triangulation is valid and still holds k); 5 the    */
 /* optimisation failed and the triangulation may be invalid; 6 the        */
 /* optimisation reached its pass limit (valid, possibly not Delaunay).    */
-PLIM_API void delnod_(const int32_t *k, int32_t *n, double *x, double *y, double *z,
-                      int32_t *nbr, int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free,
-                      int32_t *lwk, int32_t *arcs, int32_t *status);
+PLIM_API void delnod_(const int32_t *k, int32_t *n, double *x, double *y, double *z, int32_t *nbr,
+                      int32_t *nbr_next, int32_t *nbr_last, int32_t *nbr_free, int32_t *lwk,
+                      int32_t *arcs, int32_t *status);
 /* Makes in1-in2 an arc by swapping out the arcs that cross it, then makes */
 /* the other new arcs locally optimal. arcs holds 2 lwk ints; on return    */
 /* lwk = the number of arcs that crossed, and the columns hold the new     */
@@ -2042,8 +2052,8 @@ PLIM_API void delnod_(const int32_t *k, int32_t *n, double *x, double *y, double
 /* or no crossing arc can be swapped); 4 the optimisation failed; 5 it     */
 /* reached its pass limit.                                                 */
 PLIM_API void edge_(const int32_t *in1, const int32_t *in2, const double *x, const double *y,
-                    const double *z, int32_t *lwk, int32_t *arcs, int32_t *nbr,
-                    int32_t *nbr_next, int32_t *nbr_last, int32_t *status);
+                    const double *z, int32_t *lwk, int32_t *arcs, int32_t *nbr, int32_t *nbr_next,
+                    int32_t *nbr_last, int32_t *status);
 
 /* ---- Queries ----------------------------------------------------------- */
 
@@ -2060,8 +2070,8 @@ PLIM_API int32_t nearnd_(const double *p, const int32_t *start_node, const int32
 /* its angle to npts[1]; npts[l] = 0 and df = 2 when no node is left.      */
 /* nbr_last is changed during the call and restored. status 1 when l < 2.  */
 PLIM_API void getnp_(const double *x, const double *y, const double *z, const int32_t *nbr,
-                     const int32_t *nbr_next, int32_t *nbr_last, const int32_t *l,
-                     int32_t *npts, double *df, int32_t *status);
+                     const int32_t *nbr_next, int32_t *nbr_last, const int32_t *l, int32_t *npts,
+                     double *df, int32_t *status);
 /* The boundary nodes in counterclockwise order (nodes[n]), their number   */
 /* nb, and the numbers of arcs na and triangles nt; nb = 0, na = 3n - 6,   */
 /* nt = 2n - 4 without boundary.                                           */
@@ -2120,8 +2130,8 @@ PLIM_API int32_t inside_(const double *p, const int32_t *lv, const double *xv, c
                          const double *zv, const int32_t *nv, const int32_t *listv,
                          int32_t *status);
 /* x, y, z[k] of latitude lat[k] and longitude lon[k] (radians), k < n.    */
-PLIM_API void trans_(const int32_t *n, const double *lat, const double *lon, double *x,
-                     double *y, double *z);
+PLIM_API void trans_(const int32_t *n, const double *lat, const double *lon, double *x, double *y,
+                     double *z);
 /* Latitude and longitude (radians) of (px, py, pz) and its norm pnrm;     */
 /* lon = 0 on the axis, lat = 0 at the origin.                             */
 PLIM_API void scoord_(const double *px, const double *py, const double *pz, double *lat,

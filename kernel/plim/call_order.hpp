@@ -1,7 +1,8 @@
 // The order in which one call visits the nodes. A plan with SORT_NODES
 // has its own (the keys of node_indices are the windows' first grid
-// points). A plan without it gets, for one call, an order of the call's
-// own by coarse keys (core::coarse_order): the spreading on more than one
+// points), and so has one without it whose set-up made its grids (the
+// private order, core.hpp). A plan with neither gets, for one call, an
+// order of the call's own by coarse keys (core::coarse_order): the spreading on more than one
 // thread needs one, since each thread adds only into its own rows of the
 // grid, and the gather of two and more dimensions takes one where the grid
 // is too large for the nodes' windows to be read from the caches in node
@@ -26,8 +27,8 @@ class CallOrder {
   // The plan's order, or one of the call's own when own is true and the
   // plan has none.
   CallOrder(const plim_plan &p, bool own) {
-    if ((p.flags & SORT_NODES) && p.node_indices) {
-      nodes_ = p.node_indices;
+    if (const node_index_pair *ni = core::node_order(p)) {
+      nodes_ = ni;
     } else if (own && p.node_count > 0) {
       // (None where an allocation hook returned null: the call then goes
       // in the plan's numbering.)

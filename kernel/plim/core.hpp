@@ -45,25 +45,40 @@ constexpr bool sorts_in_calls(std::uint32_t flags) {
   return s == FG_PSI || s == PRE_LIN_PSI || s == 0;
 }
 
-// The node order's storage: node_indices holds the node_count pairs of the
-// order, then one pair whose key says whether the copies that follow are
-// current (1) or not yet made (0) and whose node says whether the second
-// copy is there (1), then the copies of the coordinates as they were at the
-// last sort: d doubles per position in the order's positions, and for a
-// plan that sorts in its calls d doubles per node in the nodes' own order.
-// The node loops read the first in position order instead of the
-// coordinates in node order (one random read less per node); a call that
-// would sort again compares the nodes with the second, in turn, instead of
-// forming their keys at random. The copies' room, node_count pairs or
-// more, is the sort's scratch before the copies are made again. (The
-// record holds only the pointer: its array may be longer.)
+// The node order's storage: node_count pairs of the order, then one pair
+// whose key says whether the copies that follow are current (1) or not yet
+// made (0) and whose node says whether the second copy is there (1), then
+// the copies of the coordinates as they were at the last sort: d doubles
+// per position in the order's positions, and for a plan that sorts in its
+// calls d doubles per node in the nodes' own order. The node loops read
+// the first in position order instead of the coordinates in node order
+// (one random read less per node); a call that would sort again compares
+// the nodes with the second, in turn, instead of forming their keys at
+// random. The copies' room, node_count pairs or more, is the sort's
+// scratch before the copies are made again.
+//
+// Under SORT_NODES the storage is node_indices (the record holds only the
+// pointer: its array is longer). A plan without SORT_NODES whose set-up
+// made its grids keeps the same storage after the grid samples of
+// g_hat_buf, a private order that its calls use as a sorted plan's calls
+// use node_indices: made by the precomputation for a node table, by the
+// first call after the nodes changed otherwise. (node_indices stays null.)
 std::int64_t node_order_pairs(std::int64_t node_count, std::int64_t d, bool with_node_copy);
-// Set-up's state of that storage: the identity order, no copy yet.
+constexpr bool keeps_private_order(std::uint32_t flags, std::int64_t node_count) {
+  return !(flags & SORT_NODES) && (flags & FFT_INIT) && node_count > 0;
+}
+// The storage, null where the plan has none.
+node_index_pair *order_storage(const plim_plan &p);
+// Set-up's state of that storage: under SORT_NODES the identity order, no
+// copy yet; a private one holds no order until its first sort.
 void init_node_order(plim_plan &p, bool with_node_copy);
-// The first copy of a sorted plan, null where there is none.
+// The order the calls follow: node_indices under SORT_NODES, the private
+// order once made, else null (the plan's numbering).
+const node_index_pair *node_order(const plim_plan &p);
+// The first copy, null where there is none.
 const double *sorted_coordinates(const plim_plan &p);
 
-// The nodes of a plan without SORT_NODES in an order of its own for one
+// The nodes of a plan without either order in an order of its own for one
 // call: pairs (key >> shift, node) sorted by their keys, key the row-major
 // grid index of the window's first point as in the node sort; returns the
 // shift. The keys keep kCoarseBits of the grid's index bits (kCoarseBits3

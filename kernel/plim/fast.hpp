@@ -7,6 +7,9 @@
 // innermost loop has a trip count known at compile time for m = 2 .. 8.
 #pragma once
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -26,8 +29,7 @@ namespace plim::fast {
 // The strategies without a node-dependent table sort the current nodes
 // afresh at every call; the others use the order their precomputation left.
 inline void sort_if_needed(plim_plan &p) {
-  if (core::sorts_in_calls(p.flags) && (p.flags & SORT_NODES) && p.node_indices)
-    core::sort_nodes(p);
+  if (core::sorts_in_calls(p.flags)) core::sort_nodes(p);
 }
 
 // fn(source) with the window source of the plan's strategy.
@@ -105,6 +107,47 @@ inline void clear_parallel(fftw_complex *a, int64_t count) {
   for (int64_t i = 0; i < count; ++i) a[i][0] = a[i][1] = 0.0;
 }
 
+// fn(offset, count) for each run of grid points of dimensions T .. D-1
+// (from offset base) that the transform's deconvolution does not write: in
+// dimension t it writes the indices of the two halves [0, N_t/2) and
+// [n_t - N_t/2, n_t), so the gap of each dimension is the middle
+// [N_t/2, n_t - N_t/2), whole slabs of the dimensions after it.
+template <int T, int D, class Fn>
+void for_each_gap(const plim_plan &p, int64_t base, Fn &fn) {
+  const int64_t n = p.n[T], h = p.N[T] / 2;
+  int64_t inner = 1;
+  for (int t = T + 1; t < D; ++t) inner *= p.n[t];
+  if constexpr (T + 1 < D)
+    for (int64_t i = 0; i < h; ++i) for_each_gap<T + 1, D>(p, base + i * inner, fn);
+  fn(base + h * inner, (n - 2 * h) * inner);
+  if constexpr (T + 1 < D)
+    for (int64_t i = n - h; i < n; ++i) for_each_gap<T + 1, D>(p, base + i * inner, fn);
+}
+
+// The grid points the deconvolution leaves alone are cleared, each thread
+// an equal share of them: the points it writes are not written twice (half
+// the grid in one dimension at sigma = 2, a quarter in two, an eighth in
+// three).
+template <int D>
+void clear_gaps(plim_plan &p) {
+  int64_t total = 0;
+  auto count = [&](int64_t, int64_t c) { total += c; };
+  for_each_gap<0, D>(p, 0, count);
+  fftw_complex *g = p.g_hat;
+#pragma omp parallel num_threads(team_for(total, core::kElementsPerThread))
+  {
+    const int64_t T = omp_get_num_threads(), t = omp_get_thread_num();
+    const int64_t e0 = total * t / T, e1 = total * (t + 1) / T;
+    int64_t at = 0;  // the share's position of the current run's start
+    auto mine = [&](int64_t offset, int64_t c) {
+      const int64_t lo = std::max(at, e0), hi = std::min(at + c, e1);
+      if (lo < hi) clear(g + offset + (lo - at), hi - lo);
+      at += c;
+    };
+    for_each_gap<0, D>(p, 0, mine);
+  }
+}
+
 template <int D>
 void trafo_fast(plim_plan &p) {
   p.g_hat = p.g_hat_buf;
@@ -112,7 +155,7 @@ void trafo_fast(plim_plan &p) {
   if constexpr (D == 0)
     clear(p.g_hat, p.grid_point_count);
   else
-    clear_parallel(p.g_hat, p.grid_point_count);
+    clear_gaps<D>(p);
   deconvolve<D, false>(p);
   fftw_execute(p.fft_forward_plan);
   if constexpr (D == 0) clear(p.f, p.node_count);

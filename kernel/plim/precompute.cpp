@@ -28,9 +28,9 @@ bool has_table(const plim_plan &p, std::uint32_t bit) {
   return bit == PRE_LIN_PSI || p.node_count <= 0 || p.x;
 }
 
-void sort_if_asked(plim_plan &p) {
-  if (p.flags & SORT_NODES) sort_nodes(p);
-}
+// The node tables' precomputation sorts the nodes into the plan's order
+// (node_indices, or the private one of a plan without SORT_NODES).
+void sort_if_asked(plim_plan &p) { sort_nodes(p); }
 
 // K+1 samples per dimension from distance 0 to m+2; nodes play no part.
 void fill_lin(plim_plan &p) {

@@ -51,11 +51,16 @@ void store(plim_plan &p, int d, int node_count, NOf N_of, nOf n_of, int m, int K
 void fill_phi_hut_inv(double *row, std::int64_t N, std::int64_t n, std::int64_t m, double b) {
   const std::int64_t h = N / 2;
   const double md = static_cast<double>(m);
-#pragma omp parallel for schedule(static) num_threads(team_for(N - h, kSetupTermsPerThread))
-  for (std::int64_t i = h; i < N; ++i) row[i] = 1.0 / window::phi_hut(i - h, n, md, b);
-  for (std::int64_t i = 0; i < h; ++i) {
-    const std::int64_t mirror = 2 * h - i;  // frequency h - i = -(i - h)
-    row[i] = mirror < N ? row[mirror] : 1.0 / window::phi_hut(i - h, n, md, b);
+#pragma omp parallel num_threads(team_for(N - h, kSetupTermsPerThread))
+  {
+#pragma omp for schedule(static)
+    for (std::int64_t i = h; i < N; ++i) row[i] = 1.0 / window::phi_hut(i - h, n, md, b);
+      // (The mirrored half by the same team: its pages are touched first here.)
+#pragma omp for schedule(static)
+    for (std::int64_t i = 0; i < h; ++i) {
+      const std::int64_t mirror = 2 * h - i;  // frequency h - i = -(i - h)
+      row[i] = mirror < N ? row[mirror] : 1.0 / window::phi_hut(i - h, n, md, b);
+    }
   }
 }
 
@@ -68,12 +73,15 @@ bool fft_plannable(const plim_plan &p) {
   return true;
 }
 
-// The grids and both FFT plans. Where a grid cannot be allocated, or the
-// window shapes are missing, the plan has neither grids nor FFT plans, and
-// its transforms give the direct sums.
-void make_fft(plim_plan &p) {
+// The grids and both FFT plans, and after the first grid the private node
+// order of a plan without SORT_NODES (core.hpp; a pair takes the room of a
+// grid value). Where a grid cannot be allocated, or the window shapes are
+// missing, the plan has neither grids nor FFT plans, and its transforms
+// give the direct sums.
+void make_fft(plim_plan &p, std::int64_t order_pairs) {
+  static_assert(sizeof(node_index_pair) == sizeof(fftw_complex));
   const int threads = fft_planner_threads(non_negative(p.grid_point_count));
-  if (!p.b || !make_grids<fftw_complex>(p, non_negative(p.grid_point_count))) return;
+  if (!p.b || !make_grids<fftw_complex>(p, non_negative(p.grid_point_count), order_pairs)) return;
   if (fft_plannable(p))
     make_dft_pair(p.d, p.n, p.g_hat_buf, p.g_buf, p.fftw_flags, threads, &p.fft_forward_plan,
                   &p.fft_backward_plan);
@@ -136,15 +144,13 @@ void init_help(plim_plan &p) {
   }
   if ((p.flags & PRE_LIN_PSI) && p.K == 0) p.K = m2K(p.m);
   make_table(p);
-  if (p.flags & FFT_INIT) make_fft(p);
-
-  if (p.flags & SORT_NODES) {
-    // Identity order until the first sort, so that a transform run before
-    // the precomputation still visits every node once.
-    const bool node_copy = sorts_in_calls(p.flags);
-    p.node_indices = alloc_array<node_index_pair>(node_order_pairs(M, d, node_copy));
-    if (p.node_indices) init_node_order(p, node_copy);
-  }
+  // The node order's storage (core.hpp): node_indices, or the private one
+  // beside the grid.
+  const bool node_copy = sorts_in_calls(p.flags);
+  const std::int64_t order_pairs = node_order_pairs(M, d, node_copy);
+  if (p.flags & FFT_INIT) make_fft(p, keeps_private_order(p.flags, M) ? order_pairs : 0);
+  if (p.flags & SORT_NODES) p.node_indices = alloc_array<node_index_pair>(order_pairs);
+  init_node_order(p, node_copy);
 }
 
 void init_default(plim_plan &p, int d, const int *N, int node_count) {

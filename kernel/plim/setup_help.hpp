@@ -127,10 +127,12 @@ void make_table(Plan &p) {
 }
 
 // The grids g_hat_buf and g_buf (the same array without FFT_OUT_OF_PLACE)
-// of G values of type T; false, and both null, where one cannot be had.
+// of G values of type T, g_hat_buf followed by `extra` values more (room
+// of the plan's own after the grid); false, and both null, where one
+// cannot be had.
 template <class T, class Plan>
-bool make_grids(Plan &p, std::int64_t G) {
-  p.g_hat_buf = alloc_array<T>(G);
+bool make_grids(Plan &p, std::int64_t G, std::int64_t extra = 0) {
+  p.g_hat_buf = alloc_array<T>(G + extra);
   p.g_buf = (p.flags & FFT_OUT_OF_PLACE) ? alloc_array<T>(G) : p.g_hat_buf;
   if (p.g_hat_buf && p.g_buf) return true;
   if (p.flags & FFT_OUT_OF_PLACE) release(p.g_buf);

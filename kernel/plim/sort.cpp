@@ -66,13 +66,14 @@ void sort_by_keys(const plim_plan &p, node_index_pair *pairs, node_index_pair *s
 }
 
 // The pair after the order that says whether the copies are current and
-// whether the second is there, and the copies (core.hpp).
-node_index_pair &copy_state(const plim_plan &p) { return p.node_indices[p.node_count]; }
-double *sorted_copy(const plim_plan &p) {
-  return reinterpret_cast<double *>(p.node_indices + p.node_count + 1);
+// whether the second is there, and the copies (core.hpp), of the order
+// storage ni of a plan of M nodes.
+node_index_pair &copy_state(node_index_pair *ni, std::int64_t M) { return ni[M]; }
+double *sorted_copy(node_index_pair *ni, std::int64_t M) {
+  return reinterpret_cast<double *>(ni + M + 1);
 }
-double *node_copy(const plim_plan &p) {
-  return copy_state(p).node == 1 ? sorted_copy(p) + count_product(p.node_count, dims(p)) : nullptr;
+double *node_copy(node_index_pair *ni, std::int64_t M, std::int64_t d) {
+  return copy_state(ni, M).node == 1 ? sorted_copy(ni, M) + count_product(M, d) : nullptr;
 }
 
 // The bits of a coordinate: a node is unchanged when every bit is (NaN
@@ -89,11 +90,11 @@ std::uint64_t bits(double v) {
 // order, a comparison in turn; else the copy in the order's positions
 // against the nodes it names, fetched a little ahead (they lie at random).
 // A few positions first, so that changed nodes are found at once.
-bool unchanged(const plim_plan &p) {
+bool unchanged(const plim_plan &p, node_index_pair *ni) {
   const std::int64_t M = p.node_count, d = dims(p);
-  if (copy_state(p).key != 1) return false;
+  if (copy_state(ni, M).key != 1) return false;
   const double *x = p.x;
-  if (const double *copy = node_copy(p)) {
+  if (const double *copy = node_copy(ni, M, d)) {
     const std::int64_t count = count_product(M, d);
     std::atomic<bool> equal{true};
 #pragma omp parallel num_threads(team_for(count, kElementsPerThread))
@@ -105,8 +106,7 @@ bool unchanged(const plim_plan &p) {
     }
     return equal.load();
   }
-  const node_index_pair *ni = p.node_indices;
-  const double *copy = sorted_copy(p);
+  const double *copy = sorted_copy(ni, M);
   const auto same = [&](std::int64_t i) {
     const std::int64_t j = ni[i].node;
     if (j < 0 || j >= M) return false;
@@ -134,11 +134,10 @@ bool unchanged(const plim_plan &p) {
 }
 
 // The copies of the coordinates.
-void copy_nodes(plim_plan &p) {
+void copy_nodes(const plim_plan &p, node_index_pair *ni) {
   const std::int64_t M = p.node_count, d = dims(p);
-  const node_index_pair *ni = p.node_indices;
   const double *x = p.x;
-  double *sorted = sorted_copy(p), *own = node_copy(p);
+  double *sorted = sorted_copy(ni, M), *own = node_copy(ni, M, d);
 #pragma omp parallel num_threads(team_for(M, kSetupNodesPerThread))
   {
     // (The nodes lie at random: fetched a little ahead.)
@@ -153,7 +152,7 @@ void copy_nodes(plim_plan &p) {
       for (std::int64_t i = 0; i < M * d; ++i) own[i] = x[i];
     }
   }
-  copy_state(p).key = 1;
+  copy_state(ni, M).key = 1;
 }
 
 }  // namespace
@@ -167,31 +166,51 @@ std::int64_t node_order_pairs(std::int64_t node_count, std::int64_t d, bool with
   return count_product(1, M + 1 + room);
 }
 
+node_index_pair *order_storage(const plim_plan &p) {
+  if (p.flags & SORT_NODES) return p.node_indices;
+  if (!keeps_private_order(p.flags, p.node_count) || !p.g_hat_buf) return nullptr;
+  return reinterpret_cast<node_index_pair *>(p.g_hat_buf + non_negative(p.grid_point_count));
+}
+
 void init_node_order(plim_plan &p, bool with_node_copy) {
   const std::int64_t M = non_negative(p.node_count);
-  node_index_pair *ni = p.node_indices;
+  node_index_pair *ni = order_storage(p);
+  if (!ni) return;
+  // The plan's own order starts as the identity, so that a call before the
+  // first sort still visits every node once; a private one is read only
+  // after a sort has made it (its state says so).
+  if (p.flags & SORT_NODES) {
 #pragma omp parallel for schedule(static) num_threads(team_for(M, kSetupValuesPerThread))
-  for (std::int64_t j = 0; j < M; ++j) ni[j] = {0, j};
-  ni[M] = {0, with_node_copy ? 1 : 0};
+    for (std::int64_t j = 0; j < M; ++j) ni[j] = {0, j};
+  }
+  copy_state(ni, M) = {0, with_node_copy ? 1 : 0};
+}
+
+const node_index_pair *node_order(const plim_plan &p) {
+  if (p.flags & SORT_NODES) return p.node_indices;
+  node_index_pair *ni = order_storage(p);
+  return ni && copy_state(ni, p.node_count).key == 1 ? ni : nullptr;
 }
 
 const double *sorted_coordinates(const plim_plan &p) {
-  if (!(p.flags & SORT_NODES) || !p.node_indices || p.node_count <= 0) return nullptr;
-  return copy_state(p).key == 1 ? sorted_copy(p) : nullptr;
+  node_index_pair *ni = order_storage(p);
+  if (!ni || p.node_count <= 0) return nullptr;
+  return copy_state(ni, p.node_count).key == 1 ? sorted_copy(ni, p.node_count) : nullptr;
 }
 
 void sort_nodes(plim_plan &p) {
   const std::int64_t M = p.node_count;
-  if (!p.node_indices || M <= 0 || !p.x) return;
-  if (unchanged(p)) return;
+  node_index_pair *ni = order_storage(p);
+  if (!ni || M <= 0 || !p.x) return;
+  if (unchanged(p, ni)) return;
   // The copies' room is the scratch of the sort (they are made again after
   // it): no block to allocate, and no fresh pages to fault in at every sort.
-  copy_state(p).key = 0;
-  node_index_pair *scratch = p.node_indices + M + 1;
+  copy_state(ni, M).key = 0;
+  node_index_pair *scratch = ni + M + 1;
   // The teams of set-up: the plan's sort runs in the precomputation, and in
   // a call only after the nodes changed.
-  sort_by_keys(p, p.node_indices, scratch, 0, highest_bit(grid_points(p)), kSetupNodesPerThread);
-  copy_nodes(p);
+  sort_by_keys(p, ni, scratch, 0, highest_bit(grid_points(p)), kSetupNodesPerThread);
+  copy_nodes(p, ni);
 }
 
 int coarse_order(const plim_plan &p, node_index_pair *pairs, node_index_pair *scratch) {

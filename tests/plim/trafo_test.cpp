@@ -178,26 +178,48 @@ TEST(FastTransform, NoNodes) {
   }
 }
 
-// A call allocates nothing but the order of an unsorted plan's own: the
-// strategies without a node table sort at the first call after the nodes
-// changed (under SORT_NODES), in the plan's own room.
-TEST(FastTransform, AllocatesOnlyTheOrderOfAnUnsortedCall) {
+// The transform clears only the grid points its deconvolution does not
+// write; after an adjoint (which leaves the backward FFT's values in the
+// whole grid, and in place the forward FFT's too) it gives the same bits
+// as before it, whatever the oversampling of each dimension.
+TEST(FastTransform, ClearsTheGridOutsideTheIndexSetAtEveryCall) {
+  struct Sizes {
+    std::vector<int> N, n;
+  };
+  const Sizes sizes[] = {{{16}, {48}},
+                         {{12, 16}, {32, 20}},
+                         {{8, 10, 6}, {16, 32, 14}},
+                         {{6, 6, 6, 6}, {12, 14, 12, 16}}};
+  for (const Sizes &z : sizes) {
+    for (unsigned place : {0u, unsigned{FFT_OUT_OF_PLACE}}) {
+      Plan plan(z.N, 40, z.n, 2, kPlain | place);
+      plan.random(9);
+      const std::vector<cplx> f_hat = plan.f_hat();
+      const std::vector<cplx> first = plan.trafo();
+      plan.adjoint();
+      plan.set_f_hat(f_hat);
+      const std::string what = std::to_string(z.N.size()) + (place ? " out of place" : " in place");
+      EXPECT_EQ(plan.trafo(), first) << what;
+      EXPECT_LT(rel_error(first, plan.trafo_direct()), 1e-2) << what;
+    }
+  }
+}
+
+// A call allocates nothing: the strategies without a node table sort at the
+// first call after the nodes changed, in the plan's own room (node_indices
+// under SORT_NODES, the private order beside the grid without it).
+TEST(FastTransform, AllocatesNothing) {
   for (const auto &N : std::vector<std::vector<int>>{{32}, {12, 16}, {8, 8, 10}, {6, 6, 6, 6}}) {
     for (const auto &s : plimtest::strategies()) {
       for (unsigned sort : {0u, unsigned{SORT_NODES | OMP_BLOCKWISE_ADJOINT}}) {
         Plan plan(N, 50, 4, plimtest::kOwned | FFT_OUT_OF_PLACE | sort | s.bit);
         plan.random(3);
-        // An unsorted adjoint on more than one thread (here the four
-        // dimensions' 50 10^4 window points: a thread per 2^15) orders the
-        // nodes for itself.
-        const double points = 50 * std::pow(10.0, static_cast<double>(N.size()));
-        const bool orders = !sort && points >= 2 * 32768 && omp_get_max_threads() > 1;
         plimtest::AllocCounter counter;
         plim_trafo(&plan.p);
         plim_adjoint(&plan.p);
         const std::string what = std::to_string(N.size()) + " " + s.name + (sort ? " sorted" : "");
-        EXPECT_EQ(counter.allocations(), orders ? 1 : 0) << what;
-        EXPECT_EQ(counter.frees(), counter.allocations()) << what;
+        EXPECT_EQ(counter.allocations(), 0) << what;
+        EXPECT_EQ(counter.frees(), 0) << what;
       }
     }
   }

@@ -139,8 +139,8 @@ TEST(FastTransform, LargeWindowsUseTheHeapOncePerThread) {
   plan.set_f(f);
   counter.reset();
   const std::vector<cplx> fast_adj = plan.adjoint();
-  // And the order of the unsorted nodes that the blockwise spreading walks.
-  EXPECT_EQ(counter.allocations(), 4);
+  // (The blockwise spreading walks the plan's private order: no block.)
+  EXPECT_EQ(counter.allocations(), 3);
   EXPECT_LT(rel_error(fast_adj, plan.adjoint_direct()), 1e-5);
 }
 
