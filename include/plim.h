@@ -446,8 +446,9 @@ typedef struct plan_header_double {
 /* grid, 8 threads; bench/README.md has the measurements):                  */
 /*   many calls on the same nodes: PRE_PSI | SORT_NODES |                   */
 /*     OMP_BLOCKWISE_ADJOINT (PLIM_DEFAULT_FLAGS), or the same word without */
-/*     PRE_PSI: their calls cost the same (2.1 to 2.3 FFTs a call in 1-d    */
-/*     and 2-d; in 3-d 19 to 20 a transform, 25 to 27 an adjoint). PRE_PSI  */
+/*     PRE_PSI: calls of 2.1 to 2.3 FFTs in 1-d, 1.7 to 2.1 in 2-d, in 3-d  */
+/*     12 to 14 a transform and 19 to 21 an adjoint (the word with the      */
+/*     table as fast or up to a tenth faster). PRE_PSI                      */
 /*     adds a table of 8 (2m+2) d M bytes and a set-up of 1.4 to 3.5 FFTs   */
 /*     (the sort and the table fill); without it the set-up is 0.25 to 1.1  */
 /*     FFTs and the first call after the nodes change sorts them (0.5 to    */
