@@ -57,6 +57,12 @@ inline void clear(fftw_complex *a, int64_t count) {
   if (count > 0) std::memset(a, 0, static_cast<std::size_t>(count) * sizeof(fftw_complex));
 }
 
+// Each thread clears its static block.
+inline void clear_parallel(fftw_complex *a, int64_t count) {
+#pragma omp parallel for schedule(static) num_threads(team_for(count, core::kElementsPerThread))
+  for (int64_t i = 0; i < count; ++i) a[i][0] = a[i][1] = 0.0;
+}
+
 template <int D>
 void convolve(plim_plan &p) {
   const std::uint32_t strategy = core::window_strategy(p.flags);
@@ -89,7 +95,7 @@ void spread(plim_plan &p) {
   if constexpr (D >= 1 && D <= 3)
     if (strategy != PRE_FULL_PSI && !alone && fast_job<D>(p, strategy, order, job))
       return spread_nodes_blockwise<D>(p, job, order);
-  clear(p.g, p.grid_point_count);
+  clear_parallel(p.g, p.grid_point_count);
   if (strategy == PRE_FULL_PSI)
     return alone ? spread_full_table_alone(p, NodeOrder{order.nodes()})
                  : spread_full_table_blockwise(p, order);
@@ -99,12 +105,6 @@ void spread(plim_plan &p) {
     if (alone) return spread_alone<D>(p, src, NodeOrder{order.nodes()});
     spread_blockwise<D>(p, src, order);
   });
-}
-
-// Each thread clears its static block.
-inline void clear_parallel(fftw_complex *a, int64_t count) {
-#pragma omp parallel for schedule(static) num_threads(team_for(count, core::kElementsPerThread))
-  for (int64_t i = 0; i < count; ++i) a[i][0] = a[i][1] = 0.0;
 }
 
 // fn(offset, count) for each run of grid points of dimensions T .. D-1
