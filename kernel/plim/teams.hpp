@@ -17,7 +17,7 @@ constexpr std::int64_t kPointsPerThread = std::int64_t{1} << 15;
 // Grid points cleared, coefficients deconvolved, samples scaled. A region
 // of 2^16 to 2^17 of them (a 1-d grid of 10^5 points) on one thread took
 // 30 to 130 microseconds among calls on 8 threads, its data in the other
-// threads' caches; on the team 5 to 15.
+// threads' caches; on the team 8 to 15.
 constexpr std::int64_t kElementsPerThread = std::int64_t{1} << 15;
 // Terms of the direct sums, evaluations of the window formula.
 constexpr std::int64_t kTermsPerThread = std::int64_t{1} << 12;
