@@ -154,6 +154,25 @@ void column_pass(const Shape &s, const Columns &cols, const fftw_complex *src, f
   }
 }
 
+// Every column of b outside cols set to zero, down all rows. The gather
+// weighs these columns by zero only, but its wide kernels load whole
+// registers aligned to the grid row, a few points on either side of a
+// window, and 0 times a value the grid held before (NaN from the set-up,
+// or anything) must not reach a sample: the full FFT would have left
+// finite values there, these zeros give the same sums.
+void clear_other_columns(const Shape &s, const Columns &cols, fftw_complex *b, int team) {
+  const index n = s.n1, rest = n - cols.count;
+  const index start = window::wrap(cols.first + cols.count, n);
+  const index head = rest < n - start ? rest : n - start, tail = rest - head;
+#pragma omp parallel for schedule(static) num_threads(team) default(none) \
+    shared(s, b, n, start, head, tail)
+  for (index r = 0; r < s.n0; ++r) {
+    fftw_complex *row = b + r * n;
+    for (index k = 0; k < head; ++k) row[start + k][0] = row[start + k][1] = 0.0;
+    for (index k = 0; k < tail; ++k) row[k][0] = row[k][1] = 0.0;
+  }
+}
+
 // The coefficients' rows of src transformed into dst (in place where they
 // are one array).
 void row_pass(const Shape &s, fftw_complex *src, fftw_complex *dst, int team, const Transform &t) {
@@ -205,6 +224,7 @@ void core_trafo(plim_plan &c) {
   fast::deconvolve<2, false>(c);
   row_pass(r.s, r.a, r.a, r.team, in_place);
   column_pass(r.s, r.cols, r.a, r.b, r.scratch, r.team, in_place, true);
+  clear_other_columns(r.s, r.cols, r.b, r.team);
   fast::convolve<2>(c);
 }
 

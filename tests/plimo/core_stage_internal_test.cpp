@@ -65,9 +65,15 @@ TEST_P(CoreStage, SameValuesAsTheCorePlansOwnCalls) {
       to[i][0] = from[i].real(), to[i][1] = from[i].imag();
   };
 
+  // The nodes' grid as the set-up leaves it (NaN): the stage writes every
+  // value of it the gather may load, the unreached columns as well (wide
+  // gathers load whole registers past a window's ends, weighted by zero).
+  for (std::int64_t i = 0; i < core.grid_point_count; ++i)
+    core.g_buf[i][0] = core.g_buf[i][1] = std::nan("");
   put(core.f_hat, f_hat);
   plim::plimo::core_trafo(core);
   const auto fast = values(core.f, M);
+  for (const cplx &v : fast) ASSERT_TRUE(std::isfinite(v.real()) && std::isfinite(v.imag()));
   put(core.f_hat, f_hat);
   plim::core::trafo_2d(core);
   EXPECT_LT(rel_error(fast, values(core.f, M)), 1e-14);
