@@ -4,8 +4,10 @@
 // plan: the same values to rounding, for nodes whose theta range is the
 // sphere's, a narrow band, one that wraps round the end of the grid, one
 // that reaches every column (the core's own call), and a plan with one
-// grid (the core's own call too).
+// grid (the core's own call too); and on whole teams of every size, with
+// the nodes' grid holding NaN before each call.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <complex>
@@ -15,6 +17,7 @@
 
 #include "plim/core.hpp"
 #include "plimo/core_stage.hpp"
+#include "util/util.hpp"
 
 namespace {
 
@@ -42,9 +45,9 @@ double rel_error(const std::vector<cplx> &a, const std::vector<cplx> &b) {
   return std::sqrt(num / den);
 }
 
-TEST_P(CoreStage, SameValuesAsTheCorePlansOwnCalls) {
-  const ThetaCase &c = GetParam();
-  const int N = 24, M = 700;
+// The core stage against the core plan's own calls on a plan of
+// bandwidth N with M nodes in the theta range of c.
+void expect_core_calls_values(const ThetaCase &c, int N, int M) {
   plimo_plan p{};
   plimo_init_guru(&p, N, M, PLIMO_DEFAULT_FLAGS,
                   (PLIMO_DEFAULT_CORE_FLAGS & ~c.extra_core_flags) | SORT_NODES, 6);
@@ -85,6 +88,27 @@ TEST_P(CoreStage, SameValuesAsTheCorePlansOwnCalls) {
   plim::core::adjoint_2d(core);
   EXPECT_LT(rel_error(fast_hat, values(core.f_hat, core.coefficient_count)), 1e-14);
   plimo_finalize(&p);
+}
+
+TEST_P(CoreStage, SameValuesAsTheCorePlansOwnCalls) {
+  expect_core_calls_values(GetParam(), 24, 700);
+}
+
+// Whole teams of every size on the passes: the column buffers lie in the
+// rows between the coefficients' rows, as many as fit (5 at N = 24, 15 at
+// N = 64, where 16 threads are one too many).
+TEST(CoreStageTeams, SameValuesOnEveryTeam) {
+  const int saved = omp_get_max_threads();
+  plim::set_teams_by_work(false);
+  for (int N : {24, 64})
+    for (int team = 1; team <= 17; ++team) {
+      SCOPED_TRACE("N " + std::to_string(N) + ", team " + std::to_string(team));
+      omp_set_num_threads(team);
+      expect_core_calls_values(ThetaCase{"Sphere", 0.0, 0.5, 0u}, N, 300);
+      expect_core_calls_values(ThetaCase{"WrapsRoundTheEnd", -0.2, 0.05, 0u}, N, 300);
+    }
+  plim::set_teams_by_work(true);
+  omp_set_num_threads(saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(
