@@ -95,6 +95,81 @@ inline Block this_thread_block(const plim_plan &p, int shift = 0) {
       shift);
 }
 
+// The slab form of the spreading (three dimensions): the rows of the first
+// dimension are cut into slabs at least 2m+1 rows deep, as many as that
+// allows, a number that depends on the grid and m alone. The nodes whose
+// windows start in a slab are walked once for it, whole: the rows of their
+// windows inside the slab go to the grid, the 2m+1 rows after it
+// (cyclically, the start of the next slab) to a halo of the slab's own in
+// the room of g_hat (free until the backward FFT writes it). Once the team
+// has joined, the first 2m+1 rows of every slab receive the previous
+// slab's halo. A team of fewer threads than slabs gives each thread whole
+// slabs; a larger one gives each slab several threads, each a part of the
+// slab's rows and halo rows, walking the slab's nodes. At 8 threads the
+// row blocks of one block per thread (64^3, sigma = 2: 16 rows) are as deep
+// as a window, so nearly every node was walked by two threads, its window
+// values read twice and its rows split. Every grid point receives its sums
+// in one fixed order whatever the team: its slab's nodes in key order,
+// then the halo, itself the previous slab's nodes in key order.
+struct Slabs {
+  int64_t n0 = 0, rest = 0, h = 0, count = 0, shift = 0;
+  int64_t first(int64_t k) const { return k * (n0 / count) + std::min(k, n0 % count); }
+  int64_t depth(int64_t k) const { return first(k + 1) - first(k); }
+};
+
+// The slabs of plan p whose keys are shifted right by `shift`, false where
+// the form does not serve: another dimension, one grid for both (no room
+// for the halos), fewer than two slabs, or keys that do not tell the row of
+// a window's first point.
+inline bool slabs_of(const plim_plan &p, int shift, Slabs &s) {
+  if (p.d != 3 || !p.g_hat || p.g_hat == p.g || p.m < 0) return false;
+  s.n0 = p.n[0];
+  s.rest = row_length(p);
+  s.h = 2 * p.m + 1;
+  s.count = s.n0 / s.h;
+  s.shift = shift;
+  return s.count >= 2 && shift >= 0 && shift <= 62 && s.rest % (int64_t{1} << shift) == 0;
+}
+
+// Slab k's halo, h rows of `rest` points, in the room of g_hat (count h
+// rows <= n0 rows).
+inline fftw_complex *slab_halo(const plim_plan &p, const Slabs &s, int64_t k) {
+  return p.g_hat + k * s.h * s.rest;
+}
+
+// fn(k, e0, e1) for the parts of slabs that thread t of T spreads: rows
+// e0 .. e1 of slab k's rows and then its halo rows (0 .. depth-1 the slab's
+// own, depth .. depth+h-1 the halo's).
+template <class Fn>
+void for_each_slab_part(const Slabs &s, int64_t T, int64_t t, Fn &&fn) {
+  const int64_t S = s.count;
+  if (T < S) {
+    for (int64_t k = t * S / T; k < (t + 1) * S / T; ++k) fn(k, int64_t{0}, s.depth(k) + s.h - 1);
+    return;
+  }
+  // Threads t0 .. t1-1 share slab k = t S / T.
+  const int64_t k = t * S / T, t0 = (k * T + S - 1) / S, t1 = ((k + 1) * T + S - 1) / S;
+  const int64_t rows = s.depth(k) + s.h, q = t - t0, Q = t1 - t0;
+  if (rows * (q + 1) / Q > rows * q / Q) fn(k, rows * q / Q, rows * (q + 1) / Q - 1);
+}
+
+// After the walk, on thread t of T (every grid point once, whatever the
+// share): the halo of slab k-1 (cyclically) added into the first h rows of
+// slab k.
+inline void add_slab_halos(const plim_plan &p, const Slabs &s, int64_t T, int64_t t) {
+  const int64_t r0 = s.n0 * t / T, r1 = s.n0 * (t + 1) / T;
+  int64_t k = 0;
+  while (s.first(k + 1) <= r0) ++k;
+  for (int64_t row = r0; row < r1; ++row) {
+    if (row >= s.first(k + 1)) ++k;
+    const int64_t at = row - s.first(k);
+    if (at >= s.h) continue;
+    double *to = p.g[row * s.rest];
+    const double *from = slab_halo(p, s, k == 0 ? s.count - 1 : k - 1)[at * s.rest];
+    for (int64_t e = 0; e < 2 * s.rest; ++e) to[e] += from[e];
+  }
+}
+
 // A walk that fetches nothing ahead.
 struct NoLookahead {
   PLIM_INLINE void operator()(int64_t) const {}

@@ -92,6 +92,14 @@ void spread(plim_plan &p) {
   // The node kernels' blockwise spreading clears each thread's rows itself;
   // every other spreading adds into a grid cleared first.
   NodeJob job;
+  // Three dimensions in slabs on any team, where the grids lie apart and
+  // the nodes have an order.
+  if constexpr (D == 3) {
+    Slabs slabs;
+    if (strategy != PRE_FULL_PSI && order.nodes() && slabs_of(p, order.shift(), slabs) &&
+        fast_job<D>(p, strategy, order, job))
+      return spread_nodes_slabs(p, job, order, slabs);
+  }
   if constexpr (D >= 1 && D <= 3)
     if (strategy != PRE_FULL_PSI && !alone && fast_job<D>(p, strategy, order, job))
       return spread_nodes_blockwise<D>(p, job, order);

@@ -819,6 +819,19 @@ void gather_range(const NodeJob &job, int64_t p0, int64_t p1) {
 
 // --------------------------------------------------------------- spreading
 
+// The plane (all rows of the later dimensions) of row `row` of the first
+// dimension that a 3-d spreading writes: the grid's own for the caller's
+// rows lo .. hi, the job's halo for the halo_rows rows that follow
+// halo_first cyclically (the rows beyond a thread's block that its nodes
+// reach), none for any other row.
+PLIM_KERNEL_INLINE double *spread_plane(const NodeJob &job, int64_t row, int64_t lo, int64_t hi) {
+  const int64_t plane = 2 * job.n[1] * job.n[2];
+  if (row >= lo && row <= hi) return job.g + row * plane;
+  if (!job.halo) return nullptr;
+  const int64_t h = row >= job.halo_first ? row - job.halo_first : row - job.halo_first + job.n[0];
+  return h < job.halo_rows ? job.halo + h * plane : nullptr;
+}
+
 // Adds fw s (fw: kRegs registers, s: one value in every lane) into the row
 // at complex offset base from grid point start, wrapping round the end of
 // the dimension.
@@ -896,10 +909,10 @@ inline void spread_node(const NodeJob &job, const Window<D> &win, int64_t j, int
     positions<W>(win.start[1], n[1], rows1);
     const double *w0 = win.values[0], *w1 = win.values[1];
     for (int i0 = r0; i0 < r1; ++i0) {
-      if (rows0[i0] < lo || rows0[i0] > hi) continue;
+      double *plane = spread_plane(job, rows0[i0], lo, hi);
+      if (!plane) continue;
       for (int i1 = 0; i1 < W; ++i1)
-        add_row<W>(g, (rows0[i0] * n[1] + rows1[i1]) * n[2], win.start[2], n[2], fw,
-                   Isa::set1(w0[i0] * w1[i1]));
+        add_row<W>(plane, rows1[i1] * n[2], win.start[2], n[2], fw, Isa::set1(w0[i0] * w1[i1]));
     }
   }
 }
@@ -949,8 +962,8 @@ PLIM_KERNEL_INLINE void spread_group(const NodeJob &job, const Window<D> *win, c
   // the two ends of the grid row.
   const int64_t nl = n[D - 1];
   const int64_t cut = 2 * (nl - start);
-  auto add = [&](int64_t base, const double *sc) PLIM_KERNEL_LAMBDA {
-    double *row = g + 2 * (base + start);
+  auto add = [&](double *line, const double *sc) PLIM_KERNEL_LAMBDA {
+    double *row = line + 2 * start;
     if (cut >= kRegs * L) {
 #pragma GCC unroll 8
       for (int k = 0; k < kRegs; ++k) {
@@ -983,7 +996,7 @@ PLIM_KERNEL_INLINE void spread_group(const NodeJob &job, const Window<D> *win, c
   double sc[G];
   if constexpr (D == 1) {
     for (int b = 0; b < G; ++b) sc[b] = 1.0;
-    add(0, sc);
+    add(g, sc);
   } else if constexpr (D == 2) {
     int64_t rows[W];
     positions<W>(win[0].start[0], n[0], rows);
@@ -991,18 +1004,19 @@ PLIM_KERNEL_INLINE void spread_group(const NodeJob &job, const Window<D> *win, c
       if (rows[i0] < lo || rows[i0] > hi) continue;
 #pragma GCC unroll 4
       for (int b = 0; b < G; ++b) sc[b] = win[b].values[0][i0];
-      add(rows[i0] * n[1], sc);
+      add(g + 2 * rows[i0] * n[1], sc);
     }
   } else {
     int64_t rows0[W], rows1[W];
     positions<W>(win[0].start[0], n[0], rows0);
     positions<W>(win[0].start[1], n[1], rows1);
     for (int i0 = r0; i0 < r1; ++i0) {
-      if (rows0[i0] < lo || rows0[i0] > hi) continue;
+      double *plane = spread_plane(job, rows0[i0], lo, hi);
+      if (!plane) continue;
       for (int i1 = 0; i1 < W; ++i1) {
 #pragma GCC unroll 4
         for (int b = 0; b < G; ++b) sc[b] = win[b].values[0][i0] * win[b].values[1][i1];
-        add((rows0[i0] * n[1] + rows1[i1]) * n[2], sc);
+        add(plane + 2 * rows1[i1] * n[2], sc);
       }
     }
   }
@@ -1106,13 +1120,13 @@ PLIM_KERNEL_INLINE void for_span_rows(const NodeJob &job, const Window<D> *win, 
       positions<W>(win[0].start[1], n[1], rows1);
       alignas(64) double outer[G][W];
       for (int i0 = r0; i0 < r1; ++i0) {
-        if (rows0[i0] < lo || rows0[i0] > hi) continue;
+        double *plane = spread_plane(job, rows0[i0], lo, hi);
+        if (!plane) continue;
         outer_products<D, W, G>(win, i0, outer);
-        const int64_t base = rows0[i0] * n[1];
         for (int i1 = 0; i1 < W; ++i1) {
 #pragma GCC unroll 4
           for (int b = 0; b < G; ++b) sc[b] = outer[b][i1];
-          add(g + 2 * (base + rows1[i1]) * nl, sc, wrapped);
+          add(plane + 2 * rows1[i1] * nl, sc, wrapped);
         }
       }
     }

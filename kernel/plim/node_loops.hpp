@@ -108,6 +108,44 @@ void spread_nodes_alone(const plim_plan &p, const NodeJob &job) {
   plain(job, 0, p.node_count, 0, p.n[0] - 1);
 }
 
+// The slab form (blockwise.hpp), on any team: each thread clears the rows
+// and halo rows of its parts of slabs and spreads their slabs' nodes into
+// them; after the barrier the halos are added where they fall.
+inline void spread_nodes_slabs(const plim_plan &p, const NodeJob &job, const CallOrder &order,
+                               const Slabs &s) {
+  const SpreadFn fn = node_kernels().spread[2][p.m - kMinFixedM];
+  const int64_t M = p.node_count, plane = s.rest;
+  const node_index_pair *ni = order.nodes();
+#pragma omp parallel num_threads(core::team_for_points(p))
+  {
+    const int64_t T = omp_get_num_threads(), t = omp_get_thread_num();
+    for_each_slab_part(s, T, t, [&](int64_t k, int64_t e0, int64_t e1) {
+      const int64_t f = s.first(k), d = s.depth(k);
+      // The part's rows of the slab, lo .. hi (none when lo > hi), and of
+      // its halo, c0 .. c1.
+      const int64_t lo = f + e0, hi = f + std::min(e1, d - 1);
+      const int64_t c0 = std::max(e0, d) - d, c1 = e1 - d;
+      NodeJob part = job;
+      part.halo = slab_halo(p, s, k)[c0 * plane];
+      part.halo_first = (f + d + c0) % s.n0;
+      part.halo_rows = std::max<int64_t>(c1 - c0 + 1, 0);
+      const auto clear_rows = [&](fftw_complex *a, int64_t rows) {
+        if (rows > 0)
+          std::memset(a, 0, static_cast<std::size_t>(rows * plane) * sizeof(fftw_complex));
+      };
+      clear_rows(p.g + std::min(lo, s.n0) * plane, hi - lo + 1);
+      clear_rows(slab_halo(p, s, k) + c0 * plane, part.halo_rows);
+      // (rest is a multiple of 2^shift: the shifted keys of the slab's rows
+      // are exactly these.)
+      int64_t i0, i1;
+      if (key_positions(ni, M, (plane * f) >> s.shift, (plane * (f + d) - 1) >> s.shift, i0, i1))
+        fn(part, i0, i1, lo, hi);
+    });
+#pragma omp barrier
+    add_slab_halos(p, s, T, t);
+  }
+}
+
 // Each thread clears its rows of the grid, then spreads the nodes of its
 // key ranges into them: the rows are its own, so the clearing needs no
 // pass of its own before the region (and the blocks cover every row).
