@@ -103,14 +103,14 @@ inline Block this_thread_block(const plim_plan &p, int shift = 0) {
 // (cyclically, the start of the next slab) to a halo of the slab's own in
 // the room of g_hat (free until the backward FFT writes it). Once the team
 // has joined, the first 2m+1 rows of every slab receive the previous
-// slab's halo. A team of fewer threads than slabs gives each thread whole
-// slabs; a larger one gives each slab several threads, each a part of the
-// slab's rows and halo rows, walking the slab's nodes. At 8 threads the
-// row blocks of one block per thread (64^3, sigma = 2: 16 rows) are as deep
-// as a window, so nearly every node was walked by two threads, its window
-// values read twice and its rows split. Every grid point receives its sums
-// in one fixed order whatever the team: its slab's nodes in key order,
-// then the halo, itself the previous slab's nodes in key order.
+// slab's halo. The threads share the slabs' rows and halo rows out in
+// equal parts, each walking the nodes of the slabs it has parts of. At 8
+// threads the row blocks of one block per thread (64^3, sigma = 2: 16
+// rows) are as deep as a window, so nearly every node was walked by two
+// threads, its window values read twice and its rows split. Every grid
+// point receives its sums in one fixed order whatever the team: its slab's
+// nodes in key order, then the halo, itself the previous slab's nodes in
+// key order.
 struct Slabs {
   int64_t n0 = 0, rest = 0, h = 0, count = 0, shift = 0;
   int64_t first(int64_t k) const { return k * (n0 / count) + std::min(k, n0 % count); }
@@ -139,18 +139,19 @@ inline fftw_complex *slab_halo(const plim_plan &p, const Slabs &s, int64_t k) {
 
 // fn(k, e0, e1) for the parts of slabs that thread t of T spreads: rows
 // e0 .. e1 of slab k's rows and then its halo rows (0 .. depth-1 the slab's
-// own, depth .. depth+h-1 the halo's).
+// own, depth .. depth+h-1 the halo's). The slabs' rows and halo rows, one
+// after the other, are shared out in equal contiguous parts: a thread may
+// take several slabs, or a part of one or two, and walks the nodes of every
+// slab it has a part of.
 template <class Fn>
 void for_each_slab_part(const Slabs &s, int64_t T, int64_t t, Fn &&fn) {
-  const int64_t S = s.count;
-  if (T < S) {
-    for (int64_t k = t * S / T; k < (t + 1) * S / T; ++k) fn(k, int64_t{0}, s.depth(k) + s.h - 1);
-    return;
+  const int64_t all = s.n0 + s.count * s.h, v0 = all * t / T, v1 = all * (t + 1) / T;
+  for (int64_t k = 0, base = 0; k < s.count && base < v1; ++k) {
+    const int64_t end = base + s.depth(k) + s.h;
+    const int64_t lo = std::max(v0, base), hi = std::min(v1, end);
+    if (lo < hi) fn(k, lo - base, hi - 1 - base);
+    base = end;
   }
-  // Threads t0 .. t1-1 share slab k = t S / T.
-  const int64_t k = t * S / T, t0 = (k * T + S - 1) / S, t1 = ((k + 1) * T + S - 1) / S;
-  const int64_t rows = s.depth(k) + s.h, q = t - t0, Q = t1 - t0;
-  if (rows * (q + 1) / Q > rows * q / Q) fn(k, rows * q / Q, rows * (q + 1) / Q - 1);
 }
 
 // After the walk, on thread t of T (every grid point once, whatever the
