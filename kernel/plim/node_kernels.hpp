@@ -1096,8 +1096,9 @@ PLIM_KERNEL_INLINE void span_registers(int64_t start, int64_t nl, int64_t *reg) 
 // two dimensions, w_0[i0] w_1[i1] in three), the rows of the first
 // dimension clipped to lo .. hi and, in three dimensions, to the pass r0 ..
 // r1-1; wrapped (a compile-time bool) where the span runs past the end of
-// the grid row.
-template <int D, int W, int G, class Add>
+// the grid row. The spreading (Halo) writes the rows past lo .. hi that
+// the job's halo holds there (spread_plane); the gather reads the grid's.
+template <int D, int W, int G, bool Halo = false, class Add>
 PLIM_KERNEL_INLINE void for_span_rows(const NodeJob &job, const Window<D> *win, int64_t start,
                                       int64_t lo, int64_t hi, int r0, int r1, Add &&add) {
   double *g = job.g;
@@ -1120,8 +1121,14 @@ PLIM_KERNEL_INLINE void for_span_rows(const NodeJob &job, const Window<D> *win, 
       positions<W>(win[0].start[1], n[1], rows1);
       alignas(64) double outer[G][W];
       for (int i0 = r0; i0 < r1; ++i0) {
-        double *plane = spread_plane(job, rows0[i0], lo, hi);
-        if (!plane) continue;
+        double *plane;
+        if constexpr (Halo) {
+          plane = spread_plane(job, rows0[i0], lo, hi);
+          if (!plane) continue;
+        } else {
+          if (rows0[i0] < lo || rows0[i0] > hi) continue;
+          plane = g + 2 * rows0[i0] * n[1] * nl;
+        }
         outer_products<D, W, G>(win, i0, outer);
         for (int i1 = 0; i1 < W; ++i1) {
 #pragma GCC unroll 4
@@ -1224,22 +1231,23 @@ PLIM_KERNEL_INLINE void spread_frames(const NodeJob &job, const Window<D> *win, 
   int64_t reg[kRegs];
   span_registers<W>(start, job.n[D - 1], reg);
   // Adds sum_b fw[b] sc[b] into the row at `row`.
-  for_span_rows<D, W, G>(job, win, start, lo, hi, r0, r1,
-                         [&](double *row, const double *sc, auto wrapped) PLIM_KERNEL_LAMBDA {
-                           double *r = row + reg[0];
-                           // (One address per row, the registers at fixed offsets from it; the
-                           // empty statement keeps the compiler from holding one per register.)
-                           __asm__("" : "+r"(r));
+  for_span_rows<D, W, G, true>(job, win, start, lo, hi, r0, r1,
+                               [&](double *row, const double *sc, auto wrapped) PLIM_KERNEL_LAMBDA {
+                                 double *r = row + reg[0];
+                                 // (One address per row, the registers at fixed offsets from it;
+                                 // the empty statement keeps the compiler from holding one per
+                                 // register.)
+                                 __asm__("" : "+r"(r));
 #pragma GCC unroll 8
-                           for (int k = 0; k < kRegs; ++k) {
-                             double *at = decltype(wrapped)::value ? row + reg[k] : r + k * L;
-                             V acc = Isa::load(at);
+                                 for (int k = 0; k < kRegs; ++k) {
+                                   double *at = decltype(wrapped)::value ? row + reg[k] : r + k * L;
+                                   V acc = Isa::load(at);
 #pragma GCC unroll 4
-                             for (int b = 0; b < G; ++b)
-                               acc = Isa::fma(fw[b][k], Isa::set1(sc[b]), acc);
-                             Isa::store(at, acc);
-                           }
-                         });
+                                   for (int b = 0; b < G; ++b)
+                                     acc = Isa::fma(fw[b][k], Isa::set1(sc[b]), acc);
+                                   Isa::store(at, acc);
+                                 }
+                               });
 }
 
 // The frames' spreading of a group of count nodes, count at most G.

@@ -135,10 +135,13 @@ inline void spread_nodes_slabs(const plim_plan &p, const NodeJob &job, const Cal
       };
       clear_rows(p.g + std::min(lo, s.n0) * plane, hi - lo + 1);
       clear_rows(slab_halo(p, s, k) + c0 * plane, part.halo_rows);
-      // (rest is a multiple of 2^shift: the shifted keys of the slab's rows
-      // are exactly these.)
+      // The slab's nodes that reach the part: a window that starts in row
+      // f + a covers the part's rows a .. a+2m+1 (rest is a multiple of
+      // 2^shift: the shifted keys of those rows are exactly these).
+      const int64_t a = std::max<int64_t>(e0 - s.h, 0), b = std::min(e1, d - 1);
       int64_t i0, i1;
-      if (key_positions(ni, M, (plane * f) >> s.shift, (plane * (f + d) - 1) >> s.shift, i0, i1))
+      if (key_positions(ni, M, (plane * (f + a)) >> s.shift, (plane * (f + b + 1) - 1) >> s.shift,
+                        i0, i1))
         fn(part, i0, i1, lo, hi);
     });
 #pragma omp barrier
