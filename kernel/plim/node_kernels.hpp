@@ -1,9 +1,9 @@
 // The node kernels of the fast path, written once and compiled once per
-// instruction set: node_kernels_sse2.cpp, _avx2.cpp and _avx512.cpp each
-// include this file with their own compiler flags and export one function
-// that fills a NodeKernels table (node_kernels_table.hpp). Everything else
-// here has internal linkage, so no code built for a wide set can stand in
-// for a function of the baseline.
+// instruction set and part of the table: kernel/CMakeLists.txt makes the
+// translation units that include this file with their set's compiler flags,
+// each exporting one function that fills its part of a NodeKernels table
+// (node_kernels_table.hpp). Everything else here has internal linkage, so
+// no code built for a wide set can stand in for a function of the baseline.
 //
 // A node's window in dimension t starts at grid point s_t and has W = 2m+2
 // values w_t[0 .. W-1]. The gather sums the rows of the last dimension
@@ -24,8 +24,8 @@
 #include "plim/node_kernels_table.hpp"
 #include "plim/simd.hpp"
 
-#ifndef PLIM_NODE_KERNELS_FN
-#error "define PLIM_NODE_KERNELS_FN, the name of the table function, before including"
+#if !defined(PLIM_NODE_KERNELS_FN) || !defined(PLIM_NODE_KERNELS_PART)
+#error "define PLIM_NODE_KERNELS_FN and PLIM_NODE_KERNELS_PART, the part's function and kernels"
 #endif
 
 namespace plim::fast {
@@ -1360,27 +1360,22 @@ void fill_psi_range(const WindowPoly *const *polys, const double *x, int64_t d, 
 
 // ---------------------------------------------------------------- tables
 
-template <int D, int M>
-void fill_width(NodeKernels &k) {
-  constexpr int W = 2 * M + 2;
-  k.gather[D - 1][M - kMinFixedM] = &gather_range<D, W>;
-  k.spread[D - 1][M - kMinFixedM] = &spread_range<D, W>;
-  if constexpr (M < kMaxFixedM) fill_width<D, M + 1>(k);
-}
+// One part of the table, in a translation unit of its own so that the
+// parts compile side by side (kernel/CMakeLists.txt): the PRE_PSI fills, the
+// gathers or the spreadings of dimension D, for the cut-offs m = M .. M1.
+enum PartKind { kPsiPart, kGatherPart, kSpreadPart };
 
-template <int M>
-void fill_psi_widths(NodeKernels &k) {
-  k.fill_psi[M - kMinFixedM] = &fill_psi_range<2 * M + 2>;
-  if constexpr (M < kMaxFixedM) fill_psi_widths<M + 1>(k);
+template <PartKind Kind, int D, int M, int M1>
+void fill_part(NodeKernels &k) {
+  constexpr int W = 2 * M + 2;
+  if constexpr (Kind == kPsiPart) k.fill_psi[M - kMinFixedM] = &fill_psi_range<W>;
+  if constexpr (Kind == kGatherPart) k.gather[D - 1][M - kMinFixedM] = &gather_range<D, W>;
+  if constexpr (Kind == kSpreadPart) k.spread[D - 1][M - kMinFixedM] = &spread_range<D, W>;
+  if constexpr (M < M1) fill_part<Kind, D, M + 1, M1>(k);
 }
 
 }  // namespace
 
-void PLIM_NODE_KERNELS_FN(NodeKernels &k) {
-  fill_width<1, kMinFixedM>(k);
-  fill_width<2, kMinFixedM>(k);
-  fill_width<3, kMinFixedM>(k);
-  fill_psi_widths<kMinFixedM>(k);
-}
+void PLIM_NODE_KERNELS_FN(NodeKernels &k) { fill_part<PLIM_NODE_KERNELS_PART>(k); }
 
 }  // namespace plim::fast
