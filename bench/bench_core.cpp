@@ -12,7 +12,11 @@
 // transparent huge pages for its large arrays; with PLIM_BENCH_SMALLPAGES=1
 // the plans' arrays come from an allocation hook that gives plain FFTW
 // blocks without that advice, which shows what the page faults at set-up and
-// the page walks of the node-ordered tables cost.
+// the page walks of the node-ordered tables cost. With
+// PLIM_BENCH_FFTW_MEASURE=1 every plan is made with the FFT planner flags
+// FFTW_MEASURE | FFTW_DESTROY_INPUT instead of the default FFTW_ESTIMATE |
+// FFTW_DESTROY_INPUT (the FFT timed beside each call is then the measured
+// plan, and "setup" includes its planning).
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 #include <omp.h>
@@ -80,6 +84,16 @@ std::vector<int> grid_of(const Config &c) {
   return n;
 }
 
+// The FFT planner flags of every plan of the run.
+unsigned fftw_flags() {
+  static const unsigned flags = [] {
+    const char *v = std::getenv("PLIM_BENCH_FFTW_MEASURE");
+    return v && v[0] == '1' ? unsigned{FFTW_MEASURE | FFTW_DESTROY_INPUT}
+                            : unsigned{PLIM_DEFAULT_FFTW_FLAGS};
+  }();
+  return flags;
+}
+
 double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -104,7 +118,7 @@ class Bench {
   explicit Bench(const Config &c) : name_(c.name) {
     const int d = static_cast<int>(c.N.size());
     std::vector<int> N = c.N, n = grid_of(c);
-    plim_init_guru(&p_, d, N.data(), c.M, n.data(), c.m, flags_of(c), PLIM_DEFAULT_FFTW_FLAGS);
+    plim_init_guru(&p_, d, N.data(), c.M, n.data(), c.m, flags_of(c), fftw_flags());
     std::mt19937_64 gen(1);
     std::uniform_real_distribution<double> u(-0.5, 0.5);
     for (std::int64_t i = 0; i < d * p_.node_count; ++i) p_.x[i] = u(gen);
@@ -129,7 +143,7 @@ double setup_seconds(const Config &c, const double *x, const fftw_complex *f_hat
   std::vector<int> N = c.N, n = grid_of(c);
   plim_plan q;
   const double t0 = now();
-  plim_init_guru(&q, d, N.data(), c.M, n.data(), c.m, flags_of(c), PLIM_DEFAULT_FFTW_FLAGS);
+  plim_init_guru(&q, d, N.data(), c.M, n.data(), c.m, flags_of(c), fftw_flags());
   const double t1 = now();
   std::copy(x, x + static_cast<std::int64_t>(d) * c.M, q.x);
   std::copy(&f_hat[0][0], &f_hat[0][0] + 2 * q.coefficient_count, &q.f_hat[0][0]);

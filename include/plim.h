@@ -468,6 +468,18 @@ typedef struct plan_header_double {
 /*   For an accuracy eps, m and sigma (the guru set-up's n_t = sigma N_t):  */
 /*   the table of errors above per sigma, and bench/README.md for the       */
 /*   (sigma, m) that cost least per dimension.                              */
+/*   FFT planner flags for many calls: FFTW's estimated plans of large      */
+/*     grids run well below its measured ones (8 threads: a 2-d FFT of      */
+/*     1024^2 5 to 6 ms against 0.7). fftw_flags FFTW_MEASURE |             */
+/*     FFTW_DESTROY_INPUT halves the best word's 2-d transform and adjoint  */
+/*     (10 to 12 ms -> 5 to 6.6), the 1-d one takes a fifth less, the 3-d   */
+/*     one a tenth or less. Planning takes 0.4 to 2 s for those 2-d and 3-d */
+/*     grids, 4 to 8 s for a 1-d grid of 2^21 points, once per grid and     */
+/*     thread count in a process: FFTW keeps what it measured (wisdom), and */
+/*     later plans of the grid, FFTW_ESTIMATE ones too, take the measured   */
+/*     plan at once; fftw_export_wisdom_to_filename and                     */
+/*     fftw_import_wisdom_from_filename carry it to later runs. Measured    */
+/*     plans may differ between processes, and so may the bits of results.  */
 /* ------------------------------------------------------------------------ */
 
 /* Core flag word. */
