@@ -432,14 +432,15 @@ typedef struct plan_header_double {
 /* (OMP_NUM_THREADS) or, where the call has little work (a plan of a few    */
 /* thousand nodes), on one thread; never on a part of the team, which would */
 /* make the runtime end idle threads and start them again at every call.    */
-/* The FFTs run on up to one thread per 2^15 grid points. Set-up and the    */
-/* precomputation take the team only for a millisecond or more of work per  */
-/* thread. On a machine busy with other work the runtime's default of       */
-/* active waiting lets idle threads spin on the processors the working ones */
-/* need: there set OMP_WAIT_POLICY=PASSIVE (a 2-d set-up of 256^2, 10^5     */
-/* nodes measured 174 ms at 15 spinning threads, 4 ms passive, 2.5 ms on    */
-/* one thread, before set-up's teams were sized; now 3 ms at 15 spinning),  */
-/* or fewer threads than processors.                                        */
+/* The FFTs run on the team, or on one thread for fewer than 2^16 grid      */
+/* points. Set-up and the precomputation take the team only where their     */
+/* work takes a millisecond or more on one thread (a 1-d table of 10^5      */
+/* nodes, a sort of 2^16). On a machine busy with other work the runtime's  */
+/* default of active waiting lets idle threads spin on the processors the   */
+/* working ones need: there set OMP_WAIT_POLICY=PASSIVE (a 2-d set-up of    */
+/* 256^2, 10^5 nodes measured 174 ms at 15 spinning threads, 4 ms passive,  */
+/* 2.5 ms on one thread, before set-up's teams were sized; now 3 ms at 15   */
+/* spinning), or fewer threads than processors.                             */
 /*                                                                          */
 /* Choosing a flag word (PRE_PHI_HUT, the MALLOC_* bits, FFT_OUT_OF_PLACE   */
 /* and FFT_INIT beside the bits named; FFT units: the FFT of the plan's own */
