@@ -145,8 +145,11 @@ void spread_nodes_blockwise(const plim_plan &p, const NodeJob &job, const CallOr
       // The second range wraps round the end of the grid into the block's
       // first rows.
       if (&range != &ranges[0]) clear_to(bl.last_row);
-      for (int64_t c0 = i0; c0 < i1; c0 += kClearAhead) {
-        const int64_t c1 = i1 - c0 > kClearAhead ? c0 + kClearAhead : i1;
+      // (Elsewhere the range in one piece: a run of nodes that share their
+      // rows is not cut.)
+      const int64_t piece = as_walked ? kClearAhead : i1 - i0;
+      for (int64_t c0 = i0; c0 < i1; c0 += piece) {
+        const int64_t c1 = i1 - c0 > piece ? c0 + piece : i1;
         // The last node of the piece starts the last window.
         clear_to(ni[c1 - 1].key / rest + W - 1);
         fn(job, c0, c1, bl.first_row, bl.last_row);

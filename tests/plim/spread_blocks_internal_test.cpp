@@ -6,7 +6,8 @@
 // several pieces as the walk comes to them. Against the spreading on one
 // thread, the direct sum, and itself on a second run; for every window
 // strategy of the node kernels and every order (the plan's sort with and
-// without OMP_BLOCKWISE_ADJOINT, the order beside the grid).
+// without OMP_BLOCKWISE_ADJOINT, the order beside the grid), on the node
+// kernels of every instruction set the processor has.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "fast_test_plans.hpp"
+#include "plim/node_kernels_table.hpp"
 #include "util/util.hpp"
 
 namespace {
@@ -23,11 +25,15 @@ using plimtest::Plan;
 using plimtest::rel_error;
 using plimtest::Threads;
 
-// Whole teams for the plans of a test.
+// Whole teams for the plans of a test, and the widest node kernels again
+// after it.
 class WholeTeams {
  public:
   WholeTeams() { plim::set_teams_by_work(false); }
-  ~WholeTeams() { plim::set_teams_by_work(true); }
+  ~WholeTeams() {
+    plim::set_teams_by_work(true);
+    plim::fast::select_node_kernels(plim::fast::node_kernel_levels() - 1);
+  }
 };
 
 struct OnceCase {
@@ -62,32 +68,35 @@ TEST_P(SpreadBlocks, EveryNodeAddsItsWholeWindow) {
   const int M = c.M > 0 ? c.M : 4 * c.n[0] + 50;
   constexpr unsigned kBase = plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PHI_HUT;
   const unsigned words[] = {SORT_NODES | OMP_BLOCKWISE_ADJOINT, SORT_NODES, 0u};
-  for (const auto &s : plimtest::strategies()) {
-    if (s.bit == PRE_FULL_PSI) continue;  // spread from its table in its own way
-    Plan atomic(c.N, M, c.n, c.m, kBase | s.bit);
-    lattice_nodes(atomic, c.n[0]);
-    plim_precompute_one_psi(&atomic.p);
-    atomic.random_data(5);
-    std::vector<cplx> want;
-    {
-      Threads one(1);
-      want = atomic.adjoint();
+  for (int level = 0; level < plim::fast::node_kernel_levels(); ++level)
+    for (const auto &s : plimtest::strategies()) {
+      if (s.bit == PRE_FULL_PSI) continue;  // spread from its table in its own way
+      plim::fast::select_node_kernels(level);
+      Plan atomic(c.N, M, c.n, c.m, kBase | s.bit);
+      lattice_nodes(atomic, c.n[0]);
+      plim_precompute_one_psi(&atomic.p);
+      atomic.random_data(5);
+      std::vector<cplx> want;
+      {
+        Threads one(1);
+        want = atomic.adjoint();
+      }
+      const std::vector<cplx> direct = atomic.adjoint_direct();
+      for (unsigned word : words) {
+        Plan plan(c.N, M, c.n, c.m, kBase | word | s.bit);
+        plan.copy_from(atomic);
+        const std::vector<cplx> f = plan.f();
+        Threads team(c.threads);
+        const std::vector<cplx> got = plan.adjoint();
+        const std::string what =
+            std::string(s.name) + " word " + std::to_string(word) + " set " + std::to_string(level);
+        EXPECT_LT(rel_error(got, want), 1e-14) << what;
+        EXPECT_LT(rel_error(got, direct), 1e-3) << what;
+        plan.set_f(f);
+        const std::vector<cplx> again = plan.adjoint();
+        EXPECT_EQ(0, std::memcmp(got.data(), again.data(), got.size() * sizeof(cplx))) << what;
+      }
     }
-    const std::vector<cplx> direct = atomic.adjoint_direct();
-    for (unsigned word : words) {
-      Plan plan(c.N, M, c.n, c.m, kBase | word | s.bit);
-      plan.copy_from(atomic);
-      const std::vector<cplx> f = plan.f();
-      Threads team(c.threads);
-      const std::vector<cplx> got = plan.adjoint();
-      const std::string what = std::string(s.name) + " word " + std::to_string(word);
-      EXPECT_LT(rel_error(got, want), 1e-14) << what;
-      EXPECT_LT(rel_error(got, direct), 1e-3) << what;
-      plan.set_f(f);
-      const std::vector<cplx> again = plan.adjoint();
-      EXPECT_EQ(0, std::memcmp(got.data(), again.data(), got.size() * sizeof(cplx))) << what;
-    }
-  }
 }
 
 // m = 3: a window of 8 rows, an overhang of 7.
