@@ -149,29 +149,54 @@ inline void spread_nodes_slabs(const plim_plan &p, const NodeJob &job, const Cal
   }
 }
 
-// Each thread clears its rows of the grid, then spreads the nodes of its
-// key ranges into them: the rows are its own, so the clearing needs no
-// pass of its own before the region (and the blocks cover every row).
+// Each thread clears its rows of the grid and spreads the nodes of its key
+// ranges into them: the rows are its own, so the clearing needs no pass of
+// its own before the region (and the blocks cover every row). In one
+// dimension, where the keys are the windows' first points, the rows are
+// cleared as the walk comes to them, kClearAhead nodes at a time, so that
+// they are still in the core's caches when the spreading adds into them
+// (2^21 nodes on 2^21 points, 8 threads: the spreading 4 to 5 per cent
+// faster; in two dimensions no faster, and there the block is cleared at
+// once).
+constexpr int64_t kClearAhead = 8192;
+
 template <int D>
 void spread_nodes_blockwise(const plim_plan &p, const NodeJob &job, const CallOrder &order) {
   const SpreadFn fn = node_kernels().spread[D - 1][p.m - kMinFixedM];
-  const int64_t M = p.node_count;
+  const int64_t M = p.node_count, W = 2 * p.m + 2;
   const node_index_pair *ni = order.nodes();
+  const bool as_walked = D == 1 && order.keys_are_starts() && order.shift() == 0;
 #pragma omp parallel num_threads(core::team_for_points(p))
   {
     const Block bl = this_thread_block(p, order.shift());
-    if (bl.first_row >= 0) {
-      const int64_t rest = row_length(p);
-      std::memset(
-          p.g + bl.first_row * rest, 0,
-          static_cast<std::size_t>((bl.last_row - bl.first_row + 1) * rest) * sizeof(fftw_complex));
-    }
+    const int64_t rest = row_length(p);
+    int64_t cleared = bl.first_row;  // rows first_row .. cleared-1 are clear
+    auto clear_to = [&](int64_t row) {
+      if (row > bl.last_row) row = bl.last_row;
+      if (bl.first_row < 0 || row < cleared) return;  // (a thread without rows)
+      std::memset(p.g + cleared * rest, 0,
+                  static_cast<std::size_t>((row - cleared + 1) * rest) * sizeof(fftw_complex));
+      cleared = row + 1;
+    };
+    if (!as_walked) clear_to(bl.last_row);
     const int64_t ranges[2][2] = {{bl.a_lower, bl.a_upper}, {bl.b_lower, bl.b_upper}};
     for (const auto &range : ranges) {
       int64_t i0, i1;
       if (!key_positions(ni, M, range[0], range[1], i0, i1)) continue;
-      fn(job, i0, i1, bl.first_row, bl.last_row);
+      // The second range wraps round the end of the grid into the block's
+      // first rows.
+      if (&range != &ranges[0]) clear_to(bl.last_row);
+      // (Elsewhere the range in one piece: a run of nodes that share their
+      // rows is not cut.)
+      const int64_t piece = as_walked ? kClearAhead : i1 - i0;
+      for (int64_t c0 = i0; c0 < i1; c0 += piece) {
+        const int64_t c1 = i1 - c0 > piece ? c0 + piece : i1;
+        // The last node of the piece starts the last window.
+        clear_to(ni[c1 - 1].key / rest + W - 1);
+        fn(job, c0, c1, bl.first_row, bl.last_row);
+      }
     }
+    clear_to(bl.last_row);
   }
 }
 
