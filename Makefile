@@ -6,11 +6,20 @@ CLANG_BUILD ?= build-clang
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-# Short output: configure reports only what needs attention, the build one
-# line per target (compiler messages still show in full), make does not
-# announce the directories it enters, and ctest keeps its progress on one
-# line in a terminal and prints a test's output only when it fails.
-QUIET_CONFIGURE = --log-level=NOTICE -DCMAKE_RULE_MESSAGES=OFF
+# A new build directory is built by Ninja, which compiles the tests while
+# the library's longest units are still compiling (the Makefile generator
+# has a target's objects wait for the libraries it links); a directory
+# configured before keeps its generator.
+generator = $(if $(wildcard $(1)/CMakeCache.txt),$(if $(shell grep -s \
+  'CMAKE_GENERATOR:INTERNAL=Unix Makefiles' $(1)/CMakeCache.txt),$(MAKEFILE_QUIET)),-G Ninja)
+
+# Short output: configure reports only what needs attention, the build its
+# progress on one line in a terminal (the Makefile generator one line per
+# target; compiler messages still show in full), make does not announce the
+# directories it enters, and ctest keeps its progress on one line in a
+# terminal and prints a test's output only when it fails.
+QUIET_CONFIGURE = --log-level=NOTICE
+MAKEFILE_QUIET = -DCMAKE_RULE_MESSAGES=OFF
 CTEST_ARGS = --output-on-failure --progress -j $(JOBS)
 MAKEFLAGS += --no-print-directory
 
@@ -20,9 +29,10 @@ all: build
 
 deps:
 	@sh scripts/install-deps.sh
+	@sh scripts/install-deps.sh ninja-build
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(QUIET_CONFIGURE) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=Release $(QUIET_CONFIGURE) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -37,13 +47,13 @@ test: build
 # The same suite built with clang++ and its OpenMP runtime.
 test-clang: deps
 	@sh scripts/install-deps.sh clang libomp-dev
-	cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B $(CLANG_BUILD) $(call generator,$(CLANG_BUILD)) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(QUIET_CONFIGURE) $(CMAKE_FLAGS)
 	cmake --build $(CLANG_BUILD) -j $(JOBS)
 	cd $(CLANG_BUILD) && ctest $(CTEST_ARGS)
 
 test-sanitize: deps
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B $(SANITIZE_BUILD) $(call generator,$(SANITIZE_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DPLIM_SANITIZE=ON -DPLIM_BUILD_BENCH=OFF $(QUIET_CONFIGURE) $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=allocator_may_return_null=1 ctest $(CTEST_ARGS)

@@ -8,10 +8,11 @@
 // phases are not exported. Run at OMP_NUM_THREADS=1 and 8; the arguments,
 // if any, name the dimensions to run ("3", "1 2") and, after "-r", the
 // number of runs of each phase; "-u" takes PRE_PSI alone (unsorted nodes,
-// atomic spreading), "-small" the smaller cases of the both-domains inner
-// plans (1-d 2^16 nodes, 2-d 2^18, m = 8), "-set L" the node kernels of
-// level L (0 SSE2, 1 AVX2, 2 AVX-512); PLIM_BENCH_SMALLPAGES=1 gives the
-// plan's arrays plain FFTW blocks without the advice of huge pages.
+// atomic spreading), "-m M" the cut-off M in every case, "-small" the
+// smaller cases of the both-domains inner plans (1-d 2^16 nodes, 2-d 2^18,
+// m = 8), "-set L" the node kernels of level L (0 SSE2, 1 AVX2, 2
+// AVX-512); PLIM_BENCH_SMALLPAGES=1 gives the plan's arrays plain FFTW
+// blocks without the advice of huge pages.
 #include <fftw3.h>
 #include <omp.h>
 
@@ -48,6 +49,7 @@ struct Case {
 struct Options {
   int reps = 9;
   bool unsorted = false;  // PRE_PSI alone
+  int m = 0;              // the cases' cut-off, or this one
 };
 
 template <int D>
@@ -60,7 +62,8 @@ void phases(const Case &c, const Options &o) {
   const unsigned flags = PRE_PHI_HUT | PRE_PSI | sorting | MALLOC_X | MALLOC_F_HAT | MALLOC_F |
                          FFT_OUT_OF_PLACE | FFT_INIT;
   plim_plan p;
-  plim_init_guru(&p, D, N.data(), c.M, n.data(), c.m, flags, PLIM_DEFAULT_FFTW_FLAGS);
+  const int m = o.m > 0 ? o.m : c.m;
+  plim_init_guru(&p, D, N.data(), c.M, n.data(), m, flags, PLIM_DEFAULT_FFTW_FLAGS);
   std::mt19937_64 gen(1);
   std::uniform_real_distribution<double> u(-0.5, 0.5);
   auto fresh_nodes = [&] {
@@ -106,7 +109,9 @@ void phases(const Case &c, const Options &o) {
     t[8].push_back(e - b);
   }
   const double fft = median(t[2]);
-  std::printf("%s, %d threads (FFT units: the FFT of the plan's grid, %.2f ms)\n", c.name,
+  std::printf("%s", c.name);
+  if (o.m > 0) std::printf(" (now m = %d)", m);
+  std::printf(", %d threads (FFT units: the FFT of the plan's grid, %.2f ms)\n",
               omp_get_max_threads(), fft * 1e3);
   for (int k = 0; k < 9; ++k)
     std::printf("  %-13s %9.2f ms %7.2f\n", names[k], median(t[k]) * 1e3, median(t[k]) / fft);
@@ -137,6 +142,8 @@ int main(int argc, char **argv) {
       plim::fast::select_node_kernels(std::atoi(argv[++i]));
     } else if (std::strcmp(argv[i], "-small") == 0) {
       small = true;
+    } else if (std::strcmp(argv[i], "-m") == 0 && i + 1 < argc) {
+      o.m = std::max(0, std::atoi(argv[++i]));
     } else if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc) {
       o.reps = std::max(1, std::atoi(argv[++i]));
     } else {

@@ -422,11 +422,17 @@ typedef struct plan_header_double {
 /* nodes (node_indices under SORT_NODES, with or without                    */
 /* OMP_BLOCKWISE_ADJOINT, else the order beside the grid), and where the    */
 /* grids are the caller's over an order the call makes for itself (one      */
-/* radix pass over coarse keys; two in three dimensions). The gather and    */
-/* the spreading of one to three dimensions with m = 2 .. 8 run on the      */
-/* widest registers the processor has (AVX-512, AVX2 with fused             */
-/* multiply-add, or the SSE2 baseline), chosen at run time: processors of   */
-/* different kinds round differently.                                       */
+/* radix pass over coarse keys; two in three dimensions). In three          */
+/* dimensions, where the grids lie apart (FFT_OUT_OF_PLACE) and the first   */
+/* dimension holds two slabs of 2m+1 rows, the spreading goes by slabs      */
+/* instead: the nodes whose windows start in a slab are walked once, the    */
+/* rows of their windows past the slab go to a halo in the room of g_hat    */
+/* (which the backward FFT overwrites) and are added once the team has      */
+/* joined, so that every grid point sums in one order and the adjoint gives */
+/* the same bits on any team. The gather and the spreading of one to three  */
+/* dimensions with m = 2 .. 8 run on the widest registers the processor has */
+/* (AVX-512, AVX2 with fused multiply-add, or the SSE2 baseline), chosen at */
+/* run time: processors of different kinds round differently.               */
 /*                                                                          */
 /* Threads: every parallel region runs on the OpenMP runtime's default team */
 /* (OMP_NUM_THREADS) or, where the call has little work (a plan of a few    */
@@ -448,7 +454,7 @@ typedef struct plan_header_double {
 /*   many calls on the same nodes: PRE_PSI | SORT_NODES |                   */
 /*     OMP_BLOCKWISE_ADJOINT (PLIM_DEFAULT_FLAGS), or the same word without */
 /*     PRE_PSI: calls of 2.1 to 2.3 FFTs in 1-d, 1.7 to 2.1 in 2-d, in 3-d  */
-/*     12 to 14 a transform and 19 to 21 an adjoint (the word with the      */
+/*     12 to 14 a transform and 18 to 20 an adjoint (the word with the      */
 /*     table as fast or up to a tenth faster). PRE_PSI                      */
 /*     adds a table of 8 (2m+2) d M bytes and a set-up of 1.4 to 3.5 FFTs   */
 /*     (the sort and the table fill); without it the set-up is 0.25 to 1.1  */

@@ -95,6 +95,82 @@ inline Block this_thread_block(const plim_plan &p, int shift = 0) {
       shift);
 }
 
+// The slab form of the spreading (three dimensions): the rows of the first
+// dimension are cut into slabs at least 2m+1 rows deep, as many as that
+// allows, a number that depends on the grid and m alone. The nodes whose
+// windows start in a slab are walked once for it, whole: the rows of their
+// windows inside the slab go to the grid, the 2m+1 rows after it
+// (cyclically, the start of the next slab) to a halo of the slab's own in
+// the room of g_hat (free until the backward FFT writes it). Once the team
+// has joined, the first 2m+1 rows of every slab receive the previous
+// slab's halo. The threads share the slabs' rows and halo rows out in
+// equal parts, each walking the nodes of the slabs it has parts of. At 8
+// threads the row blocks of one block per thread (64^3, sigma = 2: 16
+// rows) are as deep as a window, so nearly every node was walked by two
+// threads, its window values read twice and its rows split. Every grid
+// point receives its sums in one fixed order whatever the team: its slab's
+// nodes in key order, then the halo, itself the previous slab's nodes in
+// key order.
+struct Slabs {
+  int64_t n0 = 0, rest = 0, h = 0, count = 0, shift = 0;
+  int64_t first(int64_t k) const { return k * (n0 / count) + std::min(k, n0 % count); }
+  int64_t depth(int64_t k) const { return first(k + 1) - first(k); }
+};
+
+// The slabs of plan p whose keys are shifted right by `shift`, false where
+// the form does not serve: another dimension, one grid for both (no room
+// for the halos), fewer than two slabs, or keys that do not tell the row of
+// a window's first point.
+inline bool slabs_of(const plim_plan &p, int shift, Slabs &s) {
+  if (p.d != 3 || !p.g_hat || p.g_hat == p.g || p.m < 0) return false;
+  s.n0 = p.n[0];
+  s.rest = row_length(p);
+  s.h = 2 * p.m + 1;
+  s.count = s.n0 / s.h;
+  s.shift = shift;
+  return s.count >= 2 && shift >= 0 && shift <= 62 && s.rest % (int64_t{1} << shift) == 0;
+}
+
+// Slab k's halo, h rows of `rest` points, in the room of g_hat (count h
+// rows <= n0 rows).
+inline fftw_complex *slab_halo(const plim_plan &p, const Slabs &s, int64_t k) {
+  return p.g_hat + k * s.h * s.rest;
+}
+
+// fn(k, e0, e1) for the parts of slabs that thread t of T spreads: rows
+// e0 .. e1 of slab k's rows and then its halo rows (0 .. depth-1 the slab's
+// own, depth .. depth+h-1 the halo's). The slabs' rows and halo rows, one
+// after the other, are shared out in equal contiguous parts: a thread may
+// take several slabs, or a part of one or two, and walks the nodes of every
+// slab it has a part of.
+template <class Fn>
+void for_each_slab_part(const Slabs &s, int64_t T, int64_t t, Fn &&fn) {
+  const int64_t all = s.n0 + s.count * s.h, v0 = all * t / T, v1 = all * (t + 1) / T;
+  for (int64_t k = 0, base = 0; k < s.count && base < v1; ++k) {
+    const int64_t end = base + s.depth(k) + s.h;
+    const int64_t lo = std::max(v0, base), hi = std::min(v1, end);
+    if (lo < hi) fn(k, lo - base, hi - 1 - base);
+    base = end;
+  }
+}
+
+// After the walk, on thread t of T (every grid point once, whatever the
+// share): the halo of slab k-1 (cyclically) added into the first h rows of
+// slab k.
+inline void add_slab_halos(const plim_plan &p, const Slabs &s, int64_t T, int64_t t) {
+  const int64_t r0 = s.n0 * t / T, r1 = s.n0 * (t + 1) / T;
+  int64_t k = 0;
+  while (s.first(k + 1) <= r0) ++k;
+  for (int64_t row = r0; row < r1; ++row) {
+    if (row >= s.first(k + 1)) ++k;
+    const int64_t at = row - s.first(k);
+    if (at >= s.h) continue;
+    double *to = p.g[row * s.rest];
+    const double *from = slab_halo(p, s, k == 0 ? s.count - 1 : k - 1)[at * s.rest];
+    for (int64_t e = 0; e < 2 * s.rest; ++e) to[e] += from[e];
+  }
+}
+
 // A walk that fetches nothing ahead.
 struct NoLookahead {
   PLIM_INLINE void operator()(int64_t) const {}

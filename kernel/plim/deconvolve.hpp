@@ -17,6 +17,8 @@
 // with c_t = 1 / PHI_HUT_t where evaluated.
 #pragma once
 
+#include <omp.h>
+
 #include <cstdint>
 
 #include "plim.h"
@@ -103,15 +105,21 @@ struct Deconvolution {
     }
   }
 
-  template <bool Adjoint>
-  void run() const {
+  // The half-indices of the first dimension in static shares; each thread
+  // first calls also(t, T) (one region for the deconvolution and the work
+  // the caller joins to it), on a team sized for `elements` in all.
+  template <bool Adjoint, class Also>
+  void run(int64_t elements, Also &&also) const {
     const int64_t halves = p.N[0] / 2;
-#pragma omp parallel for schedule(static) \
-    num_threads(team_for(p.coefficient_count, core::kElementsPerThread))
-    for (int64_t i = 0; i < halves; ++i) {
-      HalfMember mem[D][2];
-      set_members(mem[0], 0, i);
-      level<Adjoint, 1>(mem);
+#pragma omp parallel num_threads(team_for(elements, core::kElementsPerThread))
+    {
+      also(static_cast<int64_t>(omp_get_thread_num()), static_cast<int64_t>(omp_get_num_threads()));
+#pragma omp for schedule(static) nowait
+      for (int64_t i = 0; i < halves; ++i) {
+        HalfMember mem[D][2];
+        set_members(mem[0], 0, i);
+        level<Adjoint, 1>(mem);
+      }
     }
   }
 };
@@ -151,9 +159,12 @@ void deconvolve_general(const plim_plan &p) {
 }  // namespace detail
 
 // D (Adjoint = false: f_hat into g_hat) or D^T (Adjoint = true: g_hat into
-// f_hat) of the plan; D = 0 is the general dimension.
-template <int D, bool Adjoint>
-void deconvolve(const plim_plan &p) {
+// f_hat) of the plan; D = 0 is the general dimension. In the dimension
+// paths each thread of the region first runs also(t, T), with `elements`
+// the size of the region's work in all (the transform clears the grid
+// points no frequency reaches there: one region, not two).
+template <int D, bool Adjoint, class Also>
+void deconvolve(const plim_plan &p, int64_t elements, Also &&also) {
   const bool pre = (p.flags & PRE_PHI_HUT) != 0;
   if constexpr (D == 0) {
     if (pre)
@@ -162,10 +173,15 @@ void deconvolve(const plim_plan &p) {
       detail::deconvolve_general<false, Adjoint>(p);
   } else {
     if (pre)
-      detail::Deconvolution<D, true>{p, p.f_hat, p.g_hat}.template run<Adjoint>();
+      detail::Deconvolution<D, true>{p, p.f_hat, p.g_hat}.template run<Adjoint>(elements, also);
     else
-      detail::Deconvolution<D, false>{p, p.f_hat, p.g_hat}.template run<Adjoint>();
+      detail::Deconvolution<D, false>{p, p.f_hat, p.g_hat}.template run<Adjoint>(elements, also);
   }
+}
+
+template <int D, bool Adjoint>
+void deconvolve(const plim_plan &p) {
+  deconvolve<D, Adjoint>(p, p.coefficient_count, [](int64_t, int64_t) {});
 }
 
 }  // namespace plim::fast

@@ -92,6 +92,14 @@ void spread(plim_plan &p) {
   // The node kernels' blockwise spreading clears each thread's rows itself;
   // every other spreading adds into a grid cleared first.
   NodeJob job;
+  // Three dimensions in slabs on any team, where the grids lie apart and
+  // the nodes have an order.
+  if constexpr (D == 3) {
+    Slabs slabs;
+    if (strategy != PRE_FULL_PSI && order.nodes() && slabs_of(p, order.shift(), slabs) &&
+        fast_job<D>(p, strategy, order, job))
+      return spread_nodes_slabs(p, job, order, slabs);
+  }
   if constexpr (D >= 1 && D <= 3)
     if (strategy != PRE_FULL_PSI && !alone && fast_job<D>(p, strategy, order, job))
       return spread_nodes_blockwise<D>(p, job, order);
@@ -124,19 +132,17 @@ void for_each_gap(const plim_plan &p, int64_t base, Fn &fn) {
     for (int64_t i = n - h; i < n; ++i) for_each_gap<T + 1, D>(p, base + i * inner, fn);
 }
 
-// The grid points the deconvolution leaves alone are cleared, each thread
-// an equal share of them: the points it writes are not written twice (half
-// the grid in one dimension at sigma = 2, a quarter in two, an eighth in
-// three).
+// D with the grid points it leaves alone cleared in the same region, each
+// thread an equal share of them: the points it writes are not written
+// twice (half the grid in one dimension at sigma = 2, a quarter in two, an
+// eighth in three).
 template <int D>
-void clear_gaps(plim_plan &p) {
+void deconvolve_clearing_gaps(plim_plan &p) {
   int64_t total = 0;
   auto count = [&](int64_t, int64_t c) { total += c; };
   for_each_gap<0, D>(p, 0, count);
   fftw_complex *g = p.g_hat;
-#pragma omp parallel num_threads(team_for(total, core::kElementsPerThread))
-  {
-    const int64_t T = omp_get_num_threads(), t = omp_get_thread_num();
+  deconvolve<D, false>(p, total + p.coefficient_count, [&](int64_t t, int64_t T) {
     const int64_t e0 = total * t / T, e1 = total * (t + 1) / T;
     int64_t at = 0;  // the share's position of the current run's start
     auto mine = [&](int64_t offset, int64_t c) {
@@ -145,18 +151,19 @@ void clear_gaps(plim_plan &p) {
       at += c;
     };
     for_each_gap<0, D>(p, 0, mine);
-  }
+  });
 }
 
 template <int D>
 void trafo_fast(plim_plan &p) {
   p.g_hat = p.g_hat_buf;
   p.g = p.g_buf;
-  if constexpr (D == 0)
+  if constexpr (D == 0) {
     clear(p.g_hat, p.grid_point_count);
-  else
-    clear_gaps<D>(p);
-  deconvolve<D, false>(p);
+    deconvolve<D, false>(p);
+  } else {
+    deconvolve_clearing_gaps<D>(p);
+  }
   fftw_execute(p.fft_forward_plan);
   if constexpr (D == 0) clear(p.f, p.node_count);
   convolve<D>(p);

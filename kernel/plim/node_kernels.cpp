@@ -4,10 +4,23 @@
 // the process, so one plan gives the same bits on every run.
 #include <atomic>
 
+#include "node_kernel_parts.h"
 #include "plim/node_kernels_table.hpp"
 #include "plim/window.hpp"
 
 namespace plim::fast {
+
+// A set's table is the sum of its parts, each compiled on its own
+// (kernel/CMakeLists.txt).
+#define PLIM_DECLARE_PART(set, name) void node_kernels_##set##_##name(NodeKernels &k);
+#define PLIM_FILL_PART(set, name) node_kernels_##set##_##name(k);
+#define PLIM_NODE_KERNEL_SET(set)                \
+  PLIM_NODE_KERNEL_PARTS(PLIM_DECLARE_PART, set) \
+  void node_kernels_##set(NodeKernels &k) { PLIM_NODE_KERNEL_PARTS(PLIM_FILL_PART, set) }
+PLIM_NODE_KERNEL_SET(sse2)
+PLIM_NODE_KERNEL_SET(avx2)
+PLIM_NODE_KERNEL_SET(avx512)
+
 namespace {
 
 struct Sets {

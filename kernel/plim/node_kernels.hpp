@@ -1,9 +1,9 @@
 // The node kernels of the fast path, written once and compiled once per
-// instruction set: node_kernels_sse2.cpp, _avx2.cpp and _avx512.cpp each
-// include this file with their own compiler flags and export one function
-// that fills a NodeKernels table (node_kernels_table.hpp). Everything else
-// here has internal linkage, so no code built for a wide set can stand in
-// for a function of the baseline.
+// instruction set and part of the table: kernel/CMakeLists.txt makes the
+// translation units that include this file with their set's compiler flags,
+// each exporting one function that fills its part of a NodeKernels table
+// (node_kernels_table.hpp). Everything else here has internal linkage, so
+// no code built for a wide set can stand in for a function of the baseline.
 //
 // A node's window in dimension t starts at grid point s_t and has W = 2m+2
 // values w_t[0 .. W-1]. The gather sums the rows of the last dimension
@@ -24,8 +24,8 @@
 #include "plim/node_kernels_table.hpp"
 #include "plim/simd.hpp"
 
-#ifndef PLIM_NODE_KERNELS_FN
-#error "define PLIM_NODE_KERNELS_FN, the name of the table function, before including"
+#if !defined(PLIM_NODE_KERNELS_FN) || !defined(PLIM_NODE_KERNELS_PART)
+#error "define PLIM_NODE_KERNELS_FN and PLIM_NODE_KERNELS_PART, the part's function and kernels"
 #endif
 
 namespace plim::fast {
@@ -819,6 +819,19 @@ void gather_range(const NodeJob &job, int64_t p0, int64_t p1) {
 
 // --------------------------------------------------------------- spreading
 
+// The plane (all rows of the later dimensions) of row `row` of the first
+// dimension that a 3-d spreading writes: the grid's own for the caller's
+// rows lo .. hi, the job's halo for the halo_rows rows that follow
+// halo_first cyclically (the rows beyond a thread's block that its nodes
+// reach), none for any other row.
+PLIM_KERNEL_INLINE double *spread_plane(const NodeJob &job, int64_t row, int64_t lo, int64_t hi) {
+  const int64_t plane = 2 * job.n[1] * job.n[2];
+  if (row >= lo && row <= hi) return job.g + row * plane;
+  if (!job.halo) return nullptr;
+  const int64_t h = row >= job.halo_first ? row - job.halo_first : row - job.halo_first + job.n[0];
+  return h < job.halo_rows ? job.halo + h * plane : nullptr;
+}
+
 // Adds fw s (fw: kRegs registers, s: one value in every lane) into the row
 // at complex offset base from grid point start, wrapping round the end of
 // the dimension.
@@ -896,10 +909,10 @@ inline void spread_node(const NodeJob &job, const Window<D> &win, int64_t j, int
     positions<W>(win.start[1], n[1], rows1);
     const double *w0 = win.values[0], *w1 = win.values[1];
     for (int i0 = r0; i0 < r1; ++i0) {
-      if (rows0[i0] < lo || rows0[i0] > hi) continue;
+      double *plane = spread_plane(job, rows0[i0], lo, hi);
+      if (!plane) continue;
       for (int i1 = 0; i1 < W; ++i1)
-        add_row<W>(g, (rows0[i0] * n[1] + rows1[i1]) * n[2], win.start[2], n[2], fw,
-                   Isa::set1(w0[i0] * w1[i1]));
+        add_row<W>(plane, rows1[i1] * n[2], win.start[2], n[2], fw, Isa::set1(w0[i0] * w1[i1]));
     }
   }
 }
@@ -949,8 +962,8 @@ PLIM_KERNEL_INLINE void spread_group(const NodeJob &job, const Window<D> *win, c
   // the two ends of the grid row.
   const int64_t nl = n[D - 1];
   const int64_t cut = 2 * (nl - start);
-  auto add = [&](int64_t base, const double *sc) PLIM_KERNEL_LAMBDA {
-    double *row = g + 2 * (base + start);
+  auto add = [&](double *line, const double *sc) PLIM_KERNEL_LAMBDA {
+    double *row = line + 2 * start;
     if (cut >= kRegs * L) {
 #pragma GCC unroll 8
       for (int k = 0; k < kRegs; ++k) {
@@ -983,7 +996,7 @@ PLIM_KERNEL_INLINE void spread_group(const NodeJob &job, const Window<D> *win, c
   double sc[G];
   if constexpr (D == 1) {
     for (int b = 0; b < G; ++b) sc[b] = 1.0;
-    add(0, sc);
+    add(g, sc);
   } else if constexpr (D == 2) {
     int64_t rows[W];
     positions<W>(win[0].start[0], n[0], rows);
@@ -991,18 +1004,19 @@ PLIM_KERNEL_INLINE void spread_group(const NodeJob &job, const Window<D> *win, c
       if (rows[i0] < lo || rows[i0] > hi) continue;
 #pragma GCC unroll 4
       for (int b = 0; b < G; ++b) sc[b] = win[b].values[0][i0];
-      add(rows[i0] * n[1], sc);
+      add(g + 2 * rows[i0] * n[1], sc);
     }
   } else {
     int64_t rows0[W], rows1[W];
     positions<W>(win[0].start[0], n[0], rows0);
     positions<W>(win[0].start[1], n[1], rows1);
     for (int i0 = r0; i0 < r1; ++i0) {
-      if (rows0[i0] < lo || rows0[i0] > hi) continue;
+      double *plane = spread_plane(job, rows0[i0], lo, hi);
+      if (!plane) continue;
       for (int i1 = 0; i1 < W; ++i1) {
 #pragma GCC unroll 4
         for (int b = 0; b < G; ++b) sc[b] = win[b].values[0][i0] * win[b].values[1][i1];
-        add((rows0[i0] * n[1] + rows1[i1]) * n[2], sc);
+        add(plane + 2 * rows1[i1] * n[2], sc);
       }
     }
   }
@@ -1082,8 +1096,9 @@ PLIM_KERNEL_INLINE void span_registers(int64_t start, int64_t nl, int64_t *reg) 
 // two dimensions, w_0[i0] w_1[i1] in three), the rows of the first
 // dimension clipped to lo .. hi and, in three dimensions, to the pass r0 ..
 // r1-1; wrapped (a compile-time bool) where the span runs past the end of
-// the grid row.
-template <int D, int W, int G, class Add>
+// the grid row. The spreading (Halo) writes the rows past lo .. hi that
+// the job's halo holds there (spread_plane); the gather reads the grid's.
+template <int D, int W, int G, bool Halo = false, class Add>
 PLIM_KERNEL_INLINE void for_span_rows(const NodeJob &job, const Window<D> *win, int64_t start,
                                       int64_t lo, int64_t hi, int r0, int r1, Add &&add) {
   double *g = job.g;
@@ -1106,13 +1121,19 @@ PLIM_KERNEL_INLINE void for_span_rows(const NodeJob &job, const Window<D> *win, 
       positions<W>(win[0].start[1], n[1], rows1);
       alignas(64) double outer[G][W];
       for (int i0 = r0; i0 < r1; ++i0) {
-        if (rows0[i0] < lo || rows0[i0] > hi) continue;
+        double *plane;
+        if constexpr (Halo) {
+          plane = spread_plane(job, rows0[i0], lo, hi);
+          if (!plane) continue;
+        } else {
+          if (rows0[i0] < lo || rows0[i0] > hi) continue;
+          plane = g + 2 * rows0[i0] * n[1] * nl;
+        }
         outer_products<D, W, G>(win, i0, outer);
-        const int64_t base = rows0[i0] * n[1];
         for (int i1 = 0; i1 < W; ++i1) {
 #pragma GCC unroll 4
           for (int b = 0; b < G; ++b) sc[b] = outer[b][i1];
-          add(g + 2 * (base + rows1[i1]) * nl, sc, wrapped);
+          add(plane + 2 * rows1[i1] * nl, sc, wrapped);
         }
       }
     }
@@ -1210,22 +1231,23 @@ PLIM_KERNEL_INLINE void spread_frames(const NodeJob &job, const Window<D> *win, 
   int64_t reg[kRegs];
   span_registers<W>(start, job.n[D - 1], reg);
   // Adds sum_b fw[b] sc[b] into the row at `row`.
-  for_span_rows<D, W, G>(job, win, start, lo, hi, r0, r1,
-                         [&](double *row, const double *sc, auto wrapped) PLIM_KERNEL_LAMBDA {
-                           double *r = row + reg[0];
-                           // (One address per row, the registers at fixed offsets from it; the
-                           // empty statement keeps the compiler from holding one per register.)
-                           __asm__("" : "+r"(r));
+  for_span_rows<D, W, G, true>(job, win, start, lo, hi, r0, r1,
+                               [&](double *row, const double *sc, auto wrapped) PLIM_KERNEL_LAMBDA {
+                                 double *r = row + reg[0];
+                                 // (One address per row, the registers at fixed offsets from it;
+                                 // the empty statement keeps the compiler from holding one per
+                                 // register.)
+                                 __asm__("" : "+r"(r));
 #pragma GCC unroll 8
-                           for (int k = 0; k < kRegs; ++k) {
-                             double *at = decltype(wrapped)::value ? row + reg[k] : r + k * L;
-                             V acc = Isa::load(at);
+                                 for (int k = 0; k < kRegs; ++k) {
+                                   double *at = decltype(wrapped)::value ? row + reg[k] : r + k * L;
+                                   V acc = Isa::load(at);
 #pragma GCC unroll 4
-                             for (int b = 0; b < G; ++b)
-                               acc = Isa::fma(fw[b][k], Isa::set1(sc[b]), acc);
-                             Isa::store(at, acc);
-                           }
-                         });
+                                   for (int b = 0; b < G; ++b)
+                                     acc = Isa::fma(fw[b][k], Isa::set1(sc[b]), acc);
+                                   Isa::store(at, acc);
+                                 }
+                               });
 }
 
 // The frames' spreading of a group of count nodes, count at most G.
@@ -1338,27 +1360,22 @@ void fill_psi_range(const WindowPoly *const *polys, const double *x, int64_t d, 
 
 // ---------------------------------------------------------------- tables
 
-template <int D, int M>
-void fill_width(NodeKernels &k) {
-  constexpr int W = 2 * M + 2;
-  k.gather[D - 1][M - kMinFixedM] = &gather_range<D, W>;
-  k.spread[D - 1][M - kMinFixedM] = &spread_range<D, W>;
-  if constexpr (M < kMaxFixedM) fill_width<D, M + 1>(k);
-}
+// One part of the table, in a translation unit of its own so that the
+// parts compile side by side (kernel/CMakeLists.txt): the PRE_PSI fills, the
+// gathers or the spreadings of dimension D, for the cut-offs m = M .. M1.
+enum PartKind { kPsiPart, kGatherPart, kSpreadPart };
 
-template <int M>
-void fill_psi_widths(NodeKernels &k) {
-  k.fill_psi[M - kMinFixedM] = &fill_psi_range<2 * M + 2>;
-  if constexpr (M < kMaxFixedM) fill_psi_widths<M + 1>(k);
+template <PartKind Kind, int D, int M, int M1>
+void fill_part(NodeKernels &k) {
+  constexpr int W = 2 * M + 2;
+  if constexpr (Kind == kPsiPart) k.fill_psi[M - kMinFixedM] = &fill_psi_range<W>;
+  if constexpr (Kind == kGatherPart) k.gather[D - 1][M - kMinFixedM] = &gather_range<D, W>;
+  if constexpr (Kind == kSpreadPart) k.spread[D - 1][M - kMinFixedM] = &spread_range<D, W>;
+  if constexpr (M < M1) fill_part<Kind, D, M + 1, M1>(k);
 }
 
 }  // namespace
 
-void PLIM_NODE_KERNELS_FN(NodeKernels &k) {
-  fill_width<1, kMinFixedM>(k);
-  fill_width<2, kMinFixedM>(k);
-  fill_width<3, kMinFixedM>(k);
-  fill_psi_widths<kMinFixedM>(k);
-}
+void PLIM_NODE_KERNELS_FN(NodeKernels &k) { fill_part<PLIM_NODE_KERNELS_PART>(k); }
 
 }  // namespace plim::fast

@@ -53,6 +53,11 @@ struct NodeJob {
   double lin_step = 0.0;           //   and table steps per grid step
   double *g = nullptr;             // grid, (re, im) pairs
   double *f = nullptr;             // samples, (re, im) pairs
+  // The 3-d spreading's halo: halo_rows planes of the first dimension's
+  // rows halo_first, halo_first+1, ... (cyclically), written where a row
+  // lies outside the caller's rows (null: such rows are skipped).
+  double *halo = nullptr;
+  int64_t halo_first = 0, halo_rows = 0;
 };
 
 // Gather of the node positions p0 .. p1-1: every sample written.

@@ -108,29 +108,95 @@ void spread_nodes_alone(const plim_plan &p, const NodeJob &job) {
   plain(job, 0, p.node_count, 0, p.n[0] - 1);
 }
 
-// Each thread clears its rows of the grid, then spreads the nodes of its
-// key ranges into them: the rows are its own, so the clearing needs no
-// pass of its own before the region (and the blocks cover every row).
-template <int D>
-void spread_nodes_blockwise(const plim_plan &p, const NodeJob &job, const CallOrder &order) {
-  const SpreadFn fn = node_kernels().spread[D - 1][p.m - kMinFixedM];
-  const int64_t M = p.node_count;
+// The slab form (blockwise.hpp), on any team: each thread clears the rows
+// and halo rows of its parts of slabs and spreads their slabs' nodes into
+// them; after the barrier the halos are added where they fall.
+inline void spread_nodes_slabs(const plim_plan &p, const NodeJob &job, const CallOrder &order,
+                               const Slabs &s) {
+  const SpreadFn fn = node_kernels().spread[2][p.m - kMinFixedM];
+  const int64_t M = p.node_count, plane = s.rest;
   const node_index_pair *ni = order.nodes();
 #pragma omp parallel num_threads(core::team_for_points(p))
   {
+    const int64_t T = omp_get_num_threads(), t = omp_get_thread_num();
+    for_each_slab_part(s, T, t, [&](int64_t k, int64_t e0, int64_t e1) {
+      const int64_t f = s.first(k), d = s.depth(k);
+      // The part's rows of the slab, lo .. hi (none when lo > hi), and of
+      // its halo, c0 .. c1.
+      const int64_t lo = f + e0, hi = f + std::min(e1, d - 1);
+      const int64_t c0 = std::max(e0, d) - d, c1 = e1 - d;
+      NodeJob part = job;
+      part.halo = slab_halo(p, s, k)[c0 * plane];
+      part.halo_first = (f + d + c0) % s.n0;
+      part.halo_rows = std::max<int64_t>(c1 - c0 + 1, 0);
+      const auto clear_rows = [&](fftw_complex *a, int64_t rows) {
+        if (rows > 0)
+          std::memset(a, 0, static_cast<std::size_t>(rows * plane) * sizeof(fftw_complex));
+      };
+      clear_rows(p.g + std::min(lo, s.n0) * plane, hi - lo + 1);
+      clear_rows(slab_halo(p, s, k) + c0 * plane, part.halo_rows);
+      // The slab's nodes that reach the part: a window that starts in row
+      // f + a covers the part's rows a .. a+2m+1 (rest is a multiple of
+      // 2^shift: the shifted keys of those rows are exactly these).
+      const int64_t a = std::max<int64_t>(e0 - s.h, 0), b = std::min(e1, d - 1);
+      int64_t i0, i1;
+      if (key_positions(ni, M, (plane * (f + a)) >> s.shift, (plane * (f + b + 1) - 1) >> s.shift,
+                        i0, i1))
+        fn(part, i0, i1, lo, hi);
+    });
+#pragma omp barrier
+    add_slab_halos(p, s, T, t);
+  }
+}
+
+// Each thread clears its rows of the grid and spreads the nodes of its key
+// ranges into them: the rows are its own, so the clearing needs no pass of
+// its own before the region (and the blocks cover every row). In one
+// dimension, where the keys are the windows' first points, the rows are
+// cleared as the walk comes to them, kClearAhead nodes at a time, so that
+// they are still in the core's caches when the spreading adds into them
+// (2^21 nodes on 2^21 points, 8 threads: the spreading 4 to 5 per cent
+// faster; in two dimensions no faster, and there the block is cleared at
+// once).
+constexpr int64_t kClearAhead = 8192;
+
+template <int D>
+void spread_nodes_blockwise(const plim_plan &p, const NodeJob &job, const CallOrder &order) {
+  const SpreadFn fn = node_kernels().spread[D - 1][p.m - kMinFixedM];
+  const int64_t M = p.node_count, W = 2 * p.m + 2;
+  const node_index_pair *ni = order.nodes();
+  const bool as_walked = D == 1 && order.keys_are_starts() && order.shift() == 0;
+#pragma omp parallel num_threads(core::team_for_points(p))
+  {
     const Block bl = this_thread_block(p, order.shift());
-    if (bl.first_row >= 0) {
-      const int64_t rest = row_length(p);
-      std::memset(
-          p.g + bl.first_row * rest, 0,
-          static_cast<std::size_t>((bl.last_row - bl.first_row + 1) * rest) * sizeof(fftw_complex));
-    }
+    const int64_t rest = row_length(p);
+    int64_t cleared = bl.first_row;  // rows first_row .. cleared-1 are clear
+    auto clear_to = [&](int64_t row) {
+      if (row > bl.last_row) row = bl.last_row;
+      if (bl.first_row < 0 || row < cleared) return;  // (a thread without rows)
+      std::memset(p.g + cleared * rest, 0,
+                  static_cast<std::size_t>((row - cleared + 1) * rest) * sizeof(fftw_complex));
+      cleared = row + 1;
+    };
+    if (!as_walked) clear_to(bl.last_row);
     const int64_t ranges[2][2] = {{bl.a_lower, bl.a_upper}, {bl.b_lower, bl.b_upper}};
     for (const auto &range : ranges) {
       int64_t i0, i1;
       if (!key_positions(ni, M, range[0], range[1], i0, i1)) continue;
-      fn(job, i0, i1, bl.first_row, bl.last_row);
+      // The second range wraps round the end of the grid into the block's
+      // first rows.
+      if (&range != &ranges[0]) clear_to(bl.last_row);
+      // (Elsewhere the range in one piece: a run of nodes that share their
+      // rows is not cut.)
+      const int64_t piece = as_walked ? kClearAhead : i1 - i0;
+      for (int64_t c0 = i0; c0 < i1; c0 += piece) {
+        const int64_t c1 = i1 - c0 > piece ? c0 + piece : i1;
+        // The last node of the piece starts the last window.
+        clear_to(ni[c1 - 1].key / rest + W - 1);
+        fn(job, c0, c1, bl.first_row, bl.last_row);
+      }
     }
+    clear_to(bl.last_row);
   }
 }
 
