@@ -11,6 +11,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "plim/core.hpp"
 #include "plim/fast.hpp"
@@ -168,8 +169,8 @@ void clear_other_columns(const Shape &s, const Columns &cols, fftw_complex *b, i
     shared(s, b, n, start, head, tail)
   for (index r = 0; r < s.n0; ++r) {
     fftw_complex *row = b + r * n;
-    for (index k = 0; k < head; ++k) row[start + k][0] = row[start + k][1] = 0.0;
-    for (index k = 0; k < tail; ++k) row[k][0] = row[k][1] = 0.0;
+    std::memset(row + start, 0, sizeof(fftw_complex) * static_cast<std::size_t>(head));
+    std::memset(row, 0, sizeof(fftw_complex) * static_cast<std::size_t>(tail));
   }
 }
 
