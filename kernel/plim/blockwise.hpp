@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "plim.h"
 #include "plim/call_order.hpp"
@@ -19,6 +20,12 @@
 #include "plim/teams.hpp"
 
 namespace plim::fast {
+
+// count grid points from a set to zero, on the calling thread (none for a
+// count <= 0).
+inline void clear(fftw_complex *a, int64_t count) {
+  if (count > 0) std::memset(a, 0, static_cast<std::size_t>(count) * sizeof(fftw_complex));
+}
 
 // A thread's rows and the key ranges of the nodes that reach them (all -1
 // for a thread without rows; a range with lower end -1 is absent).

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 #include "plim.h"
@@ -51,10 +50,6 @@ bool fast_job(const plim_plan &p, std::uint32_t strategy, const CallOrder &order
     return node_job<D>(p, strategy, order, job);
   else
     return false;
-}
-
-inline void clear(fftw_complex *a, int64_t count) {
-  if (count > 0) std::memset(a, 0, static_cast<std::size_t>(count) * sizeof(fftw_complex));
 }
 
 // Each thread clears its static block.

@@ -9,7 +9,6 @@
 #include <omp.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "plim.h"
 #include "plim/blockwise.hpp"
@@ -129,12 +128,8 @@ inline void spread_nodes_slabs(const plim_plan &p, const NodeJob &job, const Cal
       part.halo = slab_halo(p, s, k)[c0 * plane];
       part.halo_first = (f + d + c0) % s.n0;
       part.halo_rows = std::max<int64_t>(c1 - c0 + 1, 0);
-      const auto clear_rows = [&](fftw_complex *a, int64_t rows) {
-        if (rows > 0)
-          std::memset(a, 0, static_cast<std::size_t>(rows * plane) * sizeof(fftw_complex));
-      };
-      clear_rows(p.g + std::min(lo, s.n0) * plane, hi - lo + 1);
-      clear_rows(slab_halo(p, s, k) + c0 * plane, part.halo_rows);
+      clear(p.g + std::min(lo, s.n0) * plane, (hi - lo + 1) * plane);
+      clear(slab_halo(p, s, k) + c0 * plane, part.halo_rows * plane);
       // The slab's nodes that reach the part: a window that starts in row
       // f + a covers the part's rows a .. a+2m+1 (rest is a multiple of
       // 2^shift: the shifted keys of those rows are exactly these).
@@ -174,8 +169,7 @@ void spread_nodes_blockwise(const plim_plan &p, const NodeJob &job, const CallOr
     auto clear_to = [&](int64_t row) {
       if (row > bl.last_row) row = bl.last_row;
       if (bl.first_row < 0 || row < cleared) return;  // (a thread without rows)
-      std::memset(p.g + cleared * rest, 0,
-                  static_cast<std::size_t>((row - cleared + 1) * rest) * sizeof(fftw_complex));
+      clear(p.g + cleared * rest, (row - cleared + 1) * rest);
       cleared = row + 1;
     };
     if (!as_walked) clear_to(bl.last_row);

@@ -11,7 +11,6 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 
 #include "plim/core.hpp"
 #include "plim/fast.hpp"
@@ -169,8 +168,8 @@ void clear_other_columns(const Shape &s, const Columns &cols, fftw_complex *b, i
     shared(s, b, n, start, head, tail)
   for (index r = 0; r < s.n0; ++r) {
     fftw_complex *row = b + r * n;
-    std::memset(row + start, 0, sizeof(fftw_complex) * static_cast<std::size_t>(head));
-    std::memset(row, 0, sizeof(fftw_complex) * static_cast<std::size_t>(tail));
+    fast::clear(row + start, head);
+    fast::clear(row, tail);
   }
 }
 
