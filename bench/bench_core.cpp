@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "plim.h"
+#include "small_pages.hpp"
 
 namespace {
 
@@ -242,16 +243,8 @@ void register_all() {
 
 }  // namespace
 
-// FFTW's blocks on ordinary pages.
-static void *small_page_alloc(std::size_t n) { return fftw_malloc(n ? n : 1); }
-static void small_page_free(void *p) { fftw_free(p); }
-
 int main(int argc, char **argv) {
-  const char *small = std::getenv("PLIM_BENCH_SMALLPAGES");
-  if (small && small[0] == '1') {
-    plim_malloc_hook = small_page_alloc;
-    plim_free_hook = small_page_free;
-  }
+  bench::small_pages_if_asked();
   register_all();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -28,6 +28,7 @@
 #include "plim.h"
 #include "plim/core.hpp"
 #include "plim/fast.hpp"
+#include "small_pages.hpp"
 
 namespace {
 
@@ -118,20 +119,10 @@ void phases(const Case &c, const Options &o) {
   plim_finalize(&p);
 }
 
-// Plain FFTW blocks, without the library's advice of huge pages
-// (PLIM_BENCH_SMALLPAGES=1): what the page walks of the arrays read at
-// random cost.
-void *small_page_alloc(std::size_t n) { return fftw_malloc(n ? n : 1); }
-void small_page_free(void *p) { fftw_free(p); }
-
 }  // namespace
 
 int main(int argc, char **argv) {
-  const char *small_pages = std::getenv("PLIM_BENCH_SMALLPAGES");
-  if (small_pages && small_pages[0] == '1') {
-    plim_malloc_hook = small_page_alloc;
-    plim_free_hook = small_page_free;
-  }
+  bench::small_pages_if_asked();
   bool dims[4] = {false, false, false, false}, any = false;
   Options o;
   bool small = false;
