@@ -918,8 +918,9 @@ PLIM_API void plims_adjoint_direct(plims_plan *plan);
 /*     pi (2 - 1/sigma_t)), the arrays of the flags, and the inner core     */
 /*     plan: allocated with plim_malloc and owned by this plan, of          */
 /*     bandwidths aN1_t, FFT lengths ceil(aN1_t sigma_t) raised to the next */
-/*     even length whose prime factors are at most 7 (where the FFT is      */
-/*     fast), cut-off m', planner flags FFTW_ESTIMATE | FFTW_DESTROY_INPUT  */
+/*     even length whose prime factors are at most 7 and which has at most  */
+/*     six factors 3 (where the FFT is fast), cut-off m', planner flags     */
+/*     FFTW_ESTIMATE | FFTW_DESTROY_INPUT                                   */
 /*     and the core word (flags & 0x34) | 0x1681 (the core adds             */
 /*     SORT_NODES). Its x and f are this plan's x and f; its f_hat          */
 /*     (inner_f_hat) is the frequency grid. Only the first of PRE_FULL_PSI, */

@@ -38,15 +38,24 @@ int32_t even(int64_t v) {
 
 // The inner FFT length: the next even length >= v whose prime factors are
 // at most 7, where the FFT is fast (a length with a large prime factor, as
-// ceil(aN1 sigma) often has, takes several times as long). Where no such
-// length fits in 32 bits, v raised to even.
+// ceil(aN1 sigma) often has, takes several times as long), and in which 3
+// divides at most kMaxThrees times: the estimated plans of lengths with
+// 3^7 or more ran 1.2 to 1.7 times as long as the next length without and
+// took two to four times as long to plan, at 1 and 8 threads (the default
+// 1-d plans of N = 2^19 .. 2^21 meet 2 3^10 5, 2^2 3^10 5, 2^3 3^10 5).
+// Where no such length fits in 32 bits, v raised to even.
+constexpr int kMaxThrees = 6;
 int32_t fft_length(int64_t v) {
   if (v < 2) v = 2;
   for (int64_t c = v + v % 2; c <= INT32_MAX - 1; c += 2) {
     int64_t r = c;
+    int threes = 0;
     for (int64_t f : {2, 3, 5, 7})
-      while (r % f == 0) r /= f;
-    if (r == 1) return static_cast<int32_t>(c);
+      while (r % f == 0) {
+        r /= f;
+        threes += f == 3;
+      }
+    if (r == 1 && threes <= kMaxThrees) return static_cast<int32_t>(c);
   }
   return even(v);
 }

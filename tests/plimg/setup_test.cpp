@@ -70,7 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // the next even length without a prime factor above 7.
                       SizeCase{"N10", 10, 16, 32, 54, 2.0, 1.6},
                       // a N1 falls just below 28: truncated to 27, raised to 28.
-                      SizeCase{"N7", 7, 12, 28, 48, 1.0 + 16.0 / 12.0, 12.0 / 7.0}),
+                      SizeCase{"N7", 7, 12, 28, 48, 1.0 + 16.0 / 12.0, 12.0 / 7.0},
+                      // ceil(786448 1.5) = 1179672; the next length without a
+                      // prime factor above 7, 1180980 = 2^2 3^10 5, has more
+                      // than six factors 3: 1181250 = 2 3^3 5^5 7.
+                      SizeCase{"N2p19", 1 << 19, 786432, 786448, 1181250,
+                               1.0 + 16.0 / 786432.0, 1.5}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SetUp, OneDimensionalFormHasAsManyFrequencyNodesAsTheBandwidth) {
