@@ -91,30 +91,35 @@ inline double window_offset(double x, int64_t n) {
   return (p - __builtin_floor(p)) + product_error(nd, x, p);
 }
 
-// The piece of the piecewise polynomial that serves the offset t, and the
-// variable z of its Horner chain. An offset a rounding error outside
-// [0, 1) takes the end piece a hair beyond its interval; a node whose
-// offset is not finite takes 0.
+// The piece of the piecewise polynomial of degree Deg (coefficients coef:
+// WindowPoly's coef or call) that serves the offset t, and the variable z
+// of its Horner chain. An offset a rounding error outside [0, 1) takes the
+// end piece a hair beyond its interval; a node whose offset is not finite
+// takes 0.
 struct PolyPoint {
   const double *c;  // the piece's coefficients, highest degree last
   double z;
 };
 
-inline PolyPoint poly_point(const WindowPoly &poly, double t) {
+template <int Deg>
+inline PolyPoint poly_point(const double *coef, double t) {
   double ts = t * static_cast<double>(kPolyPieces);
   if (!(ts > -1.0 && ts < static_cast<double>(kPolyPieces + 1))) ts = 0.0;
   int piece = static_cast<int>(ts);
   if (piece > kPolyPieces - 1) piece = kPolyPieces - 1;
-  return {poly.coef + piece * (kPolyDegree + 1) * kPolyLanes,
-          ts - static_cast<double>(piece) - 0.5};
+  return {coef + piece * (Deg + 1) * kPolyLanes, ts - static_cast<double>(piece) - 0.5};
 }
 
-// Values of the polynomials of J points for the first W lanes (whole
-// registers; lanes beyond W come out zero), their Horner chains side by
-// side: one chain is kPolyDegree dependent multiply-adds, whose latency
-// alone would bound a node, while J chains keep the multiply-add units
-// busy. Each point's arithmetic is the same as alone.
-template <int W, int J>
+// The calls' polynomial of width W (call_degree of its cut-off).
+template <int W>
+constexpr int kCallDegree = call_degree((W - 2) / 2);
+
+// Values of the polynomials of degree Deg of J points for the first W
+// lanes (whole registers; lanes beyond W come out zero), their Horner
+// chains side by side: one chain is Deg dependent multiply-adds, whose
+// latency alone would bound a node, while J chains keep the multiply-add
+// units busy. Each point's arithmetic is the same as alone.
+template <int W, int Deg, int J>
 PLIM_KERNEL_INLINE void poly_chains(const PolyPoint *pt, double *const *out) {
   constexpr int R = (W + L - 1) / L;
   V z[J], v[J][R];
@@ -122,10 +127,10 @@ PLIM_KERNEL_INLINE void poly_chains(const PolyPoint *pt, double *const *out) {
   for (int i = 0; i < J; ++i) {
     z[i] = Isa::set1(pt[i].z);
 #pragma GCC unroll 4
-    for (int r = 0; r < R; ++r) v[i][r] = Isa::load(pt[i].c + kPolyDegree * kPolyLanes + r * L);
+    for (int r = 0; r < R; ++r) v[i][r] = Isa::load(pt[i].c + Deg * kPolyLanes + r * L);
   }
 #pragma GCC unroll 16
-  for (int k = kPolyDegree - 1; k >= 0; --k)
+  for (int k = Deg - 1; k >= 0; --k)
 #pragma GCC unroll 8
     for (int i = 0; i < J; ++i)
 #pragma GCC unroll 4
@@ -145,12 +150,12 @@ constexpr int kPolyChains = [] {
 }();
 
 // The values of count points, kPolyChains<W> at a time.
-template <int W, int J = kPolyChains<W>>
+template <int W, int Deg, int J = kPolyChains<W>>
 PLIM_KERNEL_INLINE void poly_many(const PolyPoint *pt, double *const *out, int count) {
   int i = 0;
-  for (; i + J <= count; i += J) poly_chains<W, J>(pt + i, out + i);
+  for (; i + J <= count; i += J) poly_chains<W, Deg, J>(pt + i, out + i);
   if constexpr (J > 1)
-    if (i < count) poly_many<W, (J + 1) / 2>(pt + i, out + i, count - i);
+    if (i < count) poly_many<W, Deg, (J + 1) / 2>(pt + i, out + i, count - i);
 }
 
 // PRE_LIN_PSI values, as window::interpolate forms them.
@@ -212,7 +217,7 @@ PLIM_KERNEL_INLINE void window_of(const NodeJob &job, int64_t pos, int64_t j, Wi
       break;
     case kWindowPoly:
       for (int t = 0; t < D; ++t) {
-        later[t] = poly_point(*job.poly[t], window_offset(x[t], n[t]));
+        later[t] = poly_point<kCallDegree<W>>(job.poly[t]->call, window_offset(x[t], n[t]));
         win.values[t] = win.w[t];
       }
       break;
@@ -663,7 +668,7 @@ PLIM_KERNEL_INLINE void for_runs(const NodeJob &job, int64_t p0, int64_t p1, Fn 
     if (poly) {
       for (int b = 0; b < count; ++b)
         for (int t = 0; t < D; ++t) out[b * D + t] = win[b].w[t];
-      poly_many<W>(later, out, count * D);
+      poly_many<W, kCallDegree<W>>(later, out, count * D);
     }
     fn(win, node, count);
   };
@@ -706,7 +711,7 @@ PLIM_KERNEL_INLINE void for_batches(const NodeJob &job, int64_t p0, int64_t p1, 
       window_of<D, W>(job, pos + b, node[b], win[b], later + b * D);
       for (int t = 0; t < D; ++t) out[b * D + t] = win[b].w[t];
     }
-    if (poly) poly_many<W>(later, out, static_cast<int>(count * D));
+    if (poly) poly_many<W, kCallDegree<W>>(later, out, static_cast<int>(count * D));
     fn(win, node, count);
   }
 }
@@ -1347,10 +1352,10 @@ void fill_psi_range(const WindowPoly *const *polys, const double *x, int64_t d, 
   for (int64_t r = j0 * d; r < r1; r += kRows) {
     const int count = r1 - r < kRows ? static_cast<int>(r1 - r) : kRows;
     for (int i = 0; i < count; ++i) {
-      pt[i] = poly_point(*polys[t], window_offset(x[r + i], n[t]));
+      pt[i] = poly_point<kPolyDegree>(polys[t]->coef, window_offset(x[r + i], n[t]));
       if (++t == d) t = 0;
     }
-    poly_many<W>(pt, out, count);
+    poly_many<W, kPolyDegree>(pt, out, count);
     for (int i = 0; i < count; ++i) {
       double *row = psi + (r + i) * W;
       for (int q = 0; q < W; q += L) Isa::store(row + q, Isa::load(w[i] + q), W - q);

@@ -30,12 +30,19 @@ enum WindowKind : int {
 // The piecewise polynomial of the window of one dimension (window_poly.hpp):
 // support point i of a node at t = n x - floor(n x) in [0, 1) has the value
 // sum_k coef[(s (kPolyDegree+1) + k) kPolyLanes + i] z^k, with s = floor(t
-// kPolyPieces) and z = t kPolyPieces - s - 1/2.
+// kPolyPieces) and z = t kPolyPieces - s - 1/2. The PRE_PSI fill takes
+// degree kPolyDegree, each value to its own last digits; the calls that
+// evaluate the window take the same series cut to degree call_degree(m),
+// within the rounding of the window's largest value (the scale of the sums
+// formed from it), in call[] laid out alike with call_degree(m) + 1 terms.
 constexpr int kPolyPieces = 4;
 constexpr int kPolyDegree = 16;
 constexpr int kPolyLanes = 24;  // 2m+2 <= 18 rounded up to whole registers
+constexpr int kCallDegreeMax = 11;
+constexpr int call_degree(int64_t m) { return m < 2 ? kCallDegreeMax : 11; }
 struct WindowPoly {
   double coef[kPolyPieces * (kPolyDegree + 1) * kPolyLanes];
+  double call[kPolyPieces * (kCallDegreeMax + 1) * kPolyLanes];
 };
 
 struct NodeJob {
@@ -47,7 +54,7 @@ struct NodeJob {
   const double *sorted_x = nullptr;        // or those of position i at sorted_x + i d
   int kind = kWindowTable;
   const double *psi = nullptr;     // kWindowTable, kWindowLin
-  const WindowPoly *poly[3] = {};  // kWindowPoly, one per dimension
+  const WindowPoly *poly[3] = {};  // kWindowPoly, one per dimension (call[])
   const double *b = nullptr;       // kWindowEval: shapes per dimension
   int64_t K = 0;                   // kWindowLin: intervals per row
   double lin_step = 0.0;           //   and table steps per grid step

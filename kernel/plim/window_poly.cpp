@@ -3,8 +3,9 @@
 // On each quarter q of the unit interval and for each support point i, the
 // window at distance y = m - i + (q + 1/2 + z)/4, z in [-1/2, 1/2], is
 // interpolated at the 17 Chebyshev points of z; the Chebyshev series in 2z
-// is turned into powers of z. Everything is formed in long double and
-// rounded once at the end.
+// is turned into powers of z, whole for the table's polynomial and cut
+// after the calls' degree for theirs. Everything is formed in long double
+// and rounded once at the end.
 #include "plim/window_poly.hpp"
 
 #include <atomic>
@@ -108,7 +109,9 @@ void fit_window_poly(WindowPoly &poly, std::int64_t m, double b) {
   const int n = kCoefficients;
   const ld md = static_cast<ld>(m), bd = b;
   const int W = static_cast<int>(2 * m + 2);
-  for (double &c : poly.coef) c = 0.0;
+  const int c = call_degree(m);
+  for (double &v : poly.coef) v = 0.0;
+  for (double &v : poly.call) v = 0.0;
   for (int q = 0; q < kPolyPieces; ++q) {
     for (int i = 0; i < W && i < kPolyLanes; ++i) {
       const ld centre = md - i + (q + 0.5L) / kPolyPieces;
@@ -121,10 +124,17 @@ void fit_window_poly(WindowPoly &poly, std::int64_t m, double b) {
         cheb[j] = s * 2 / n;
       }
       cheb[0] /= 2;
+      // The calls' polynomial: the same series cut after degree c.
+      ld cut[kCoefficients] = {};
       for (int j = 0; j < n; ++j)
-        for (int k = 0; k <= j; ++k) power[k] += cheb[j] * bases.power[j][k];
+        for (int k = 0; k <= j; ++k) {
+          power[k] += cheb[j] * bases.power[j][k];
+          if (j <= c) cut[k] += cheb[j] * bases.power[j][k];
+        }
       for (int k = 0; k < n; ++k)
         poly.coef[(q * n + k) * kPolyLanes + i] = static_cast<double>(power[k]);
+      for (int k = 0; k <= c; ++k)
+        poly.call[(q * (c + 1) + k) * kPolyLanes + i] = static_cast<double>(cut[k]);
     }
   }
 }

@@ -3,15 +3,16 @@
 // [0, 1) sees its support point i at the distance m - i + t, so the 2m+2
 // values of a node are 2m+2 polynomials in t evaluated at one argument,
 // side by side in the lanes of a register. Each polynomial covers a quarter
-// of the unit interval with degree 16 (node_kernels_table.hpp), fitted by
-// Chebyshev interpolation in long double and kept in powers of the centred
-// argument: within a few units of rounding of the largest value of its
-// quarter (degree 11 would do for the window's largest value at m = 2 .. 8
-// and sigma 1.25 .. 4, but not for the far points of the support, nor for
-// the both-domains plans' windows, which its tables hold to their own last
-// digits). The argument is the node's exact offset in its window (the rounding error of
-// n x carried into it), so a grid whose length is not a power of two loses
-// nothing.
+// of the unit interval (node_kernels_table.hpp), fitted by Chebyshev
+// interpolation in long double and kept in powers of the centred argument,
+// twice: with degree 16 for the PRE_PSI fill, within a few units of
+// rounding of the largest value of its quarter (the far points of the
+// support and the both-domains plans' windows, whose tables hold them to
+// their own last digits), and cut to call_degree(m) for the calls that
+// evaluate the window, within the rounding of the window's largest value
+// (all that the sums formed from it keep). The argument is the node's exact
+// offset in its window (the rounding error of n x carried into it), so a
+// grid whose length is not a power of two loses nothing.
 #pragma once
 
 #include <cstdint>

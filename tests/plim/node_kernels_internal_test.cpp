@@ -281,35 +281,53 @@ long double phi(long double y, long double m, long double b) {
   return b / pi;
 }
 
-// Every piece of the polynomial (support point i, quarter q) within a few
-// units of rounding of the window's largest value, PHI(0): the scale of the
-// sums that the transforms form from it.
+// The largest distance from the window formula of the piece q of support
+// point i of a polynomial of degree deg (coefficients coef, laid out as in
+// WindowPoly), evaluated by Horner's rule with fused multiply-adds.
+double piece_error(const double *coef, int deg, int q, int i, int m, double b) {
+  using plim::fast::kPolyLanes;
+  using plim::fast::kPolyPieces;
+  double worst = 0.0;
+  for (int k = 0; k <= 64; ++k) {
+    const double z = -0.5 + k / 64.0;
+    double v = coef[(q * (deg + 1) + deg) * kPolyLanes + i];
+    for (int c = deg - 1; c >= 0; --c)
+      v = std::fma(v, z, coef[(q * (deg + 1) + c) * kPolyLanes + i]);
+    const long double y = m - i + (q + 0.5L + z) / kPolyPieces;
+    worst = std::max(worst, static_cast<double>(std::fabs(v - phi(y, m, b))));
+  }
+  return worst;
+}
+
+// Every piece of both polynomials (support point i, quarter q) against the
+// window's largest value, PHI(0), the scale of the sums that the
+// transforms form from it: the table's within a few units of its rounding,
+// the calls' of lower degree within two.
 TEST(WindowPoly, WithinAFewUnitsOfRoundingOfTheWindow) {
   using plim::fast::kPolyDegree;
   using plim::fast::kPolyLanes;
   using plim::fast::kPolyPieces;
+  constexpr double kUnit = 1.1102230246251565e-16;
   for (double sigma : {1.25, 1.5, 2.0, 3.0, 4.0}) {
     const double b = 3.141592653589793 * (2.0 - 1.0 / sigma);
     for (int m = 2; m <= 8; ++m) {
       plim::fast::WindowPoly poly;
       plim::fast::fit_window_poly(poly, m, b);
+      const int call = plim::fast::call_degree(m);
       const double largest = static_cast<double>(phi(0, m, b));
       for (int i = 0; i < 2 * m + 2; ++i) {
         for (int q = 0; q < kPolyPieces; ++q) {
-          double worst = 0.0;
-          for (int k = 0; k <= 64; ++k) {
-            const double z = -0.5 + k / 64.0;
-            double v = poly.coef[(q * (kPolyDegree + 1) + kPolyDegree) * kPolyLanes + i];
-            for (int c = kPolyDegree - 1; c >= 0; --c)
-              v = std::fma(v, z, poly.coef[(q * (kPolyDegree + 1) + c) * kPolyLanes + i]);
-            const long double y = m - i + (q + 0.5L + z) / kPolyPieces;
-            worst = std::max(worst, static_cast<double>(std::fabs(v - phi(y, m, b))));
-          }
-          EXPECT_LT(worst, 4 * 1.1102230246251565e-16 * largest)
+          EXPECT_LT(piece_error(poly.coef, kPolyDegree, q, i, m, b), 4 * kUnit * largest)
               << "sigma=" << sigma << " m=" << m << " i=" << i << " piece " << q;
+          EXPECT_LT(piece_error(poly.call, call, q, i, m, b), 2 * kUnit * largest)
+              << "degree " << call << " sigma=" << sigma << " m=" << m << " i=" << i << " piece "
+              << q;
         }
       }
-      for (int i = 2 * m + 2; i < kPolyLanes; ++i) EXPECT_EQ(poly.coef[i], 0.0);
+      for (int i = 2 * m + 2; i < kPolyLanes; ++i) {
+        EXPECT_EQ(poly.coef[i], 0.0);
+        EXPECT_EQ(poly.call[i], 0.0);
+      }
     }
   }
 }
@@ -321,7 +339,7 @@ TEST(WindowPoly, KeptPolynomialIsTheFittedOne) {
       plim::fast::WindowPoly fresh;
       plim::fast::fit_window_poly(fresh, m, b);
       const plim::fast::WindowPoly &kept = plim::fast::window_poly(m, b);
-      EXPECT_EQ(std::memcmp(fresh.coef, kept.coef, sizeof fresh.coef), 0) << "m=" << m;
+      EXPECT_EQ(std::memcmp(&fresh, &kept, sizeof fresh), 0) << "m=" << m;
       EXPECT_EQ(&kept, &plim::fast::window_poly(m, b));
     }
   }
