@@ -467,9 +467,9 @@ typedef struct plan_header_double {
 /*     caller's does every call order the nodes for itself, 1.4 to 1.7      */
 /*     times as long in 1-d and 2-d, the 3-d adjoint 1.4 times.             */
 /*   one call, or new nodes at every call: no window bit, with or without   */
-/*     SORT_NODES | OMP_BLOCKWISE_ADJOINT: set-up and one transform 4.4 to  */
-/*     5.8 FFTs in 1-d, 2.8 to 5.1 in 2-d, 18 to 22 in 3-d (the FFT and the */
-/*     gather 2.0 to 2.4 in 1-d and 2-d; the rest is set-up, the sort and   */
+/*     SORT_NODES | OMP_BLOCKWISE_ADJOINT: set-up and one transform 4.3 to  */
+/*     5.8 FFTs in 1-d, 2.8 to 5.1 in 2-d, 17 to 22 in 3-d (the FFT and the */
+/*     gather 1.9 to 2.4 in 1-d and 2-d; the rest is set-up, the sort and   */
 /*     the first touch of the arrays).                                      */
 /*   PRE_FULL_PSI only for small plans: (2m+2)^d entries per node.          */
 /*   For an accuracy eps, m and sigma (the guru set-up's n_t = sigma N_t):  */

@@ -41,14 +41,14 @@ bool node_job(const plim_plan &p, std::uint32_t strategy, const CallOrder &order
   // in turn, not at random.
   if (job.starts_from_keys) job.sorted_x = core::sorted_coordinates(p);
   if (strategy == PRE_PSI) {
-    // A PRE_PSI plan reads its table, in every dimension and order: a
-    // node's rows, fetched ahead a batch at a time, arrive faster than the
-    // window's polynomial evaluates them (the rows in node order and at
-    // random on huge pages: 1-d 2^21 nodes, m = 5, gather and spreading
-    // 15 to 25 per cent faster on one thread and on eight, 2-d 2^18 nodes,
-    // m = 8, 1.5 times faster; on the SSE2 set twice as fast). Only on small
-    // pages do the page walks of rows read at random cost the evaluation's
-    // time again.
+    // A PRE_PSI plan reads its table, in every dimension and order: in 2-d
+    // a node's rows, fetched ahead a batch at a time, arrive faster than
+    // the calls' polynomial evaluates them (10^6 nodes, m = 7, sorted:
+    // gather and spreading 1.2 times faster on one thread, the same on
+    // eight). In 1-d the polynomial would be faster (2^21 nodes, m = 5,
+    // sorted: 0.8 to 0.9 of the rows' time on one thread and on eight),
+    // but the both-domains plans' inner plans rely on their tables' last
+    // digits, and nothing in a core plan tells them from a caller's.
     job.kind = kWindowTable;
     job.psi = p.psi;
   } else if (strategy == PRE_LIN_PSI) {
