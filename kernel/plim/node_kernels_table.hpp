@@ -38,8 +38,11 @@ enum WindowKind : int {
 constexpr int kPolyPieces = 4;
 constexpr int kPolyDegree = 16;
 constexpr int kPolyLanes = 24;  // 2m+2 <= 18 rounded up to whole registers
+// The calls' degree per cut-off: 11 is the least within that rounding at
+// m = 2 and 3 for sigma 1.25 .. 4; m >= 4 would do with 10, which measured
+// no faster.
 constexpr int kCallDegreeMax = 11;
-constexpr int call_degree(int64_t m) { return m < 2 ? kCallDegreeMax : 11; }
+constexpr int call_degree(int64_t) { return 11; }
 struct WindowPoly {
   double coef[kPolyPieces * (kPolyDegree + 1) * kPolyLanes];
   double call[kPolyPieces * (kCallDegreeMax + 1) * kPolyLanes];
