@@ -368,12 +368,11 @@ typedef struct plan_header_double {
 /* FG_PSI, PRE_LIN_PSI:                                                     */
 /*   PRE_FULL_PSI  psi and psi_grid_index, (2m+2)^d entries per node, and   */
 /*                 psi_count, filled by the precomputation, read per call.  */
-/*   PRE_PSI       psi, (2m+2) d values per node, filled; read per call, or */
-/*                 where the table was filled from the window's polynomial  */
-/*                 (below) the same values computed from it per call, which */
-/*                 costs less than reading them (under SORT_NODES at the    */
-/*                 nodes of the precomputation's sort, as the table holds   */
-/*                 them).                                                   */
+/*   PRE_PSI       psi, (2m+2) d values per node, filled; read per call, in */
+/*                 the order of the precomputation's sort where the plan    */
+/*                 has one (calls that read the rows are as fast as or      */
+/*                 faster than calls that evaluate the window's polynomial  */
+/*                 below).                                                  */
 /*   PRE_FG_PSI    psi, 2 d factors per node, filled as asked; the calls    */
 /*                 evaluate the window itself, since the two-factor form    */
 /*                 holds only for a Gaussian window.                        */
@@ -406,8 +405,11 @@ typedef struct plan_header_double {
 /* turn, a tenth of an FFT or less).                                        */
 /* Where the window is evaluated (or PRE_PSI filled) for enough points, at  */
 /* m = 2 .. 8, it comes from a piecewise polynomial fitted to it (once per  */
-/* m and sigma in a process), within a few units of rounding of the window  */
-/* formula, at the node's exact offset.                                     */
+/* m and sigma in a process) at the node's exact offset: for the PRE_PSI    */
+/* fill within a few units of rounding of the window formula, each value to */
+/* its own last digits; where the calls evaluate it, of lower degree,       */
+/* within the rounding of the window's largest value, all that the sums     */
+/* formed from it keep.                                                     */
 /*                                                                          */
 /* The fast path runs when, in every dimension, N_t is even, n_t > N_t,     */
 /* 0 <= m < N_t and 2m+2 < n_t, and both FFT plans exist. Otherwise every   */

@@ -45,10 +45,10 @@ bool node_job(const plim_plan &p, std::uint32_t strategy, const CallOrder &order
     // a node's rows, fetched ahead a batch at a time, arrive faster than
     // the calls' polynomial evaluates them (10^6 nodes, m = 7, sorted:
     // gather and spreading 1.2 times faster on one thread, the same on
-    // eight). In 1-d the polynomial would be faster (2^21 nodes, m = 5,
-    // sorted: 0.8 to 0.9 of the rows' time on one thread and on eight),
-    // but the both-domains plans' inner plans rely on their tables' last
-    // digits, and nothing in a core plan tells them from a caller's.
+    // eight). In 1-d a gather or spreading timed alone evaluates faster
+    // (2^21 nodes, m = 5, sorted: 0.7 to 0.9 of the rows' time), but whole
+    // calls did not gain (transform 1.01, adjoint 1.05 of their time at
+    // eight threads).
     job.kind = kWindowTable;
     job.psi = p.psi;
   } else if (strategy == PRE_LIN_PSI) {
