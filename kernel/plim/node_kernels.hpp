@@ -110,10 +110,6 @@ inline PolyPoint poly_point(const double *coef, double t) {
   return {coef + piece * (Deg + 1) * kPolyLanes, ts - static_cast<double>(piece) - 0.5};
 }
 
-// The calls' polynomial of width W (call_degree of its cut-off).
-template <int W>
-constexpr int kCallDegree = call_degree((W - 2) / 2);
-
 // Values of the polynomials of degree Deg of J points for the first W
 // lanes (whole registers; lanes beyond W come out zero), their Horner
 // chains side by side: one chain is Deg dependent multiply-adds, whose
@@ -217,7 +213,7 @@ PLIM_KERNEL_INLINE void window_of(const NodeJob &job, int64_t pos, int64_t j, Wi
       break;
     case kWindowPoly:
       for (int t = 0; t < D; ++t) {
-        later[t] = poly_point<kCallDegree<W>>(job.poly[t]->call, window_offset(x[t], n[t]));
+        later[t] = poly_point<kCallDegree>(job.poly[t]->call, window_offset(x[t], n[t]));
         win.values[t] = win.w[t];
       }
       break;
@@ -668,7 +664,7 @@ PLIM_KERNEL_INLINE void for_runs(const NodeJob &job, int64_t p0, int64_t p1, Fn 
     if (poly) {
       for (int b = 0; b < count; ++b)
         for (int t = 0; t < D; ++t) out[b * D + t] = win[b].w[t];
-      poly_many<W, kCallDegree<W>>(later, out, count * D);
+      poly_many<W, kCallDegree>(later, out, count * D);
     }
     fn(win, node, count);
   };
@@ -711,7 +707,7 @@ PLIM_KERNEL_INLINE void for_batches(const NodeJob &job, int64_t p0, int64_t p1, 
       window_of<D, W>(job, pos + b, node[b], win[b], later + b * D);
       for (int t = 0; t < D; ++t) out[b * D + t] = win[b].w[t];
     }
-    if (poly) poly_many<W, kCallDegree<W>>(later, out, static_cast<int>(count * D));
+    if (poly) poly_many<W, kCallDegree>(later, out, static_cast<int>(count * D));
     fn(win, node, count);
   }
 }

@@ -32,20 +32,19 @@ enum WindowKind : int {
 // sum_k coef[(s (kPolyDegree+1) + k) kPolyLanes + i] z^k, with s = floor(t
 // kPolyPieces) and z = t kPolyPieces - s - 1/2. The PRE_PSI fill takes
 // degree kPolyDegree, each value to its own last digits; the calls that
-// evaluate the window take the same series cut to degree call_degree(m),
+// evaluate the window take the same series cut to degree kCallDegree,
 // within the rounding of the window's largest value (the scale of the sums
-// formed from it), in call[] laid out alike with call_degree(m) + 1 terms.
+// formed from it), in call[] laid out alike with kCallDegree + 1 terms.
 constexpr int kPolyPieces = 4;
 constexpr int kPolyDegree = 16;
 constexpr int kPolyLanes = 24;  // 2m+2 <= 18 rounded up to whole registers
-// The calls' degree per cut-off: 11 is the least within that rounding at
-// m = 2 and 3 for sigma 1.25 .. 4; m >= 4 would do with 10, which measured
-// no faster.
-constexpr int kCallDegreeMax = 11;
-constexpr int call_degree(int64_t) { return 11; }
+// The calls' degree, one for every cut-off: 11 is the least within that
+// rounding at m = 2 and 3 for sigma 1.25 .. 4; m >= 4 would do with 10,
+// which measured no faster.
+constexpr int kCallDegree = 11;
 struct WindowPoly {
   double coef[kPolyPieces * (kPolyDegree + 1) * kPolyLanes];
-  double call[kPolyPieces * (kCallDegreeMax + 1) * kPolyLanes];
+  double call[kPolyPieces * (kCallDegree + 1) * kPolyLanes];
 };
 
 struct NodeJob {

@@ -109,7 +109,7 @@ void fit_window_poly(WindowPoly &poly, std::int64_t m, double b) {
   const int n = kCoefficients;
   const ld md = static_cast<ld>(m), bd = b;
   const int W = static_cast<int>(2 * m + 2);
-  const int c = call_degree(m);
+  constexpr int c = kCallDegree;
   for (double &v : poly.coef) v = 0.0;
   for (double &v : poly.call) v = 0.0;
   for (int q = 0; q < kPolyPieces; ++q) {

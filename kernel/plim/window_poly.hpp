@@ -8,7 +8,7 @@
 // twice: with degree 16 for the PRE_PSI fill, within a few units of
 // rounding of the largest value of its quarter (the far points of the
 // support and the both-domains plans' windows, whose tables hold them to
-// their own last digits), and cut to call_degree(m) for the calls that
+// their own last digits), and cut to kCallDegree for the calls that
 // evaluate the window, within the rounding of the window's largest value
 // (all that the sums formed from it keep). The argument is the node's exact
 // offset in its window (the rounding error of n x carried into it), so a

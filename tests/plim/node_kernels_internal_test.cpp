@@ -313,7 +313,7 @@ TEST(WindowPoly, WithinAFewUnitsOfRoundingOfTheWindow) {
     for (int m = 2; m <= 8; ++m) {
       plim::fast::WindowPoly poly;
       plim::fast::fit_window_poly(poly, m, b);
-      const int call = plim::fast::call_degree(m);
+      const int call = plim::fast::kCallDegree;
       const double largest = static_cast<double>(phi(0, m, b));
       for (int i = 0; i < 2 * m + 2; ++i) {
         for (int q = 0; q < kPolyPieces; ++q) {
