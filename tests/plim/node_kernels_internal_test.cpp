@@ -18,6 +18,7 @@
 #include "plim/node_kernels_table.hpp"
 #include "plim/window_poly.hpp"
 #include "util/util.hpp"
+#include "whole_teams.hpp"
 
 namespace {
 
@@ -29,12 +30,8 @@ using plimtest::rel_error;
 // of the window's polynomial, each restored afterwards.
 class NodeKernels : public ::testing::Test {
  protected:
-  void SetUp() override { plim::set_teams_by_work(false); }
-  void TearDown() override {
-    plim::set_teams_by_work(true);
-    plim::fast::select_node_kernels(plim::fast::node_kernel_levels() - 1);
-    plim::fast::set_poly_threshold(plim::fast::kPolyFitPoints);
-  }
+  void TearDown() override { plim::fast::set_poly_threshold(plim::fast::kPolyFitPoints); }
+  plimtest::WholeTeams whole_;
 };
 
 double window_error(int m, int d) {

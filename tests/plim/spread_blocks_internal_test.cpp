@@ -17,6 +17,7 @@
 #include "fast_test_plans.hpp"
 #include "plim/node_kernels_table.hpp"
 #include "util/util.hpp"
+#include "whole_teams.hpp"
 
 namespace {
 
@@ -24,17 +25,7 @@ using plimtest::cplx;
 using plimtest::Plan;
 using plimtest::rel_error;
 using plimtest::Threads;
-
-// Whole teams for the plans of a test, and the widest node kernels again
-// after it.
-class WholeTeams {
- public:
-  WholeTeams() { plim::set_teams_by_work(false); }
-  ~WholeTeams() {
-    plim::set_teams_by_work(true);
-    plim::fast::select_node_kernels(plim::fast::node_kernel_levels() - 1);
-  }
-};
+using plimtest::WholeTeams;
 
 struct OnceCase {
   const char *name;

@@ -13,6 +13,7 @@
 #include "plim/blockwise.hpp"
 #include "plim/node_kernels_table.hpp"
 #include "util/util.hpp"
+#include "whole_teams.hpp"
 
 namespace {
 
@@ -93,12 +94,7 @@ TEST(SpreadSlabs, ServeWhereTheGridsLieApartAndTwoSlabsFit) {
 }
 
 class SlabPlans : public ::testing::Test {
- protected:
-  void SetUp() override { plim::set_teams_by_work(false); }
-  void TearDown() override {
-    plim::set_teams_by_work(true);
-    plim::fast::select_node_kernels(plim::fast::node_kernel_levels() - 1);
-  }
+  plimtest::WholeTeams whole_;
 };
 
 bool same_bits(const std::vector<cplx> &a, const std::vector<cplx> &b) {

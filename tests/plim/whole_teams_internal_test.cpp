@@ -10,6 +10,7 @@
 
 #include "fast_test_plans.hpp"
 #include "util/util.hpp"
+#include "whole_teams.hpp"
 
 namespace {
 
@@ -17,16 +18,10 @@ using plimtest::cplx;
 using plimtest::Plan;
 using plimtest::rel_error;
 using plimtest::Threads;
+using plimtest::WholeTeams;
 
 constexpr unsigned kSorted = plimtest::kOwned | FFT_OUT_OF_PLACE | SORT_NODES | PRE_PHI_HUT;
 constexpr unsigned kPlain = plimtest::kOwned | FFT_OUT_OF_PLACE | PRE_PHI_HUT | PRE_PSI;
-
-// Whole teams for the plans of a test.
-class WholeTeams {
- public:
-  WholeTeams() { plim::set_teams_by_work(false); }
-  ~WholeTeams() { plim::set_teams_by_work(true); }
-};
 
 // The same adjoint spread by thread blocks and by atomic additions: equal
 // up to the order of the additions, for teams of 1, 2, 3, 8 threads and one
