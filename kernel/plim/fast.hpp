@@ -154,13 +154,13 @@ void trafo_fast(plim_plan &p) {
   p.g_hat = p.g_hat_buf;
   p.g = p.g_buf;
   if constexpr (D == 0) {
-    clear(p.g_hat, p.grid_point_count);
+    clear_parallel(p.g_hat, p.grid_point_count);
     deconvolve<D, false>(p);
   } else {
     deconvolve_clearing_gaps<D>(p);
   }
   fftw_execute(p.fft_forward_plan);
-  if constexpr (D == 0) clear(p.f, p.node_count);
+  if constexpr (D == 0) clear_parallel(p.f, p.node_count);
   convolve<D>(p);
 }
 
@@ -172,7 +172,7 @@ void adjoint_fast(plim_plan &p) {
   fftw_execute(p.fft_backward_plan);
   // The dimension paths assign every coefficient (the fast path has even
   // bandwidths); the general one clears first.
-  if constexpr (D == 0) clear(p.f_hat, p.coefficient_count);
+  if constexpr (D == 0) clear_parallel(p.f_hat, p.coefficient_count);
   deconvolve<D, true>(p);
 }
 
